@@ -1,0 +1,43 @@
+// ProgrammerLink: the serial port to the programmer and its register commands.
+// One write or read call per byte; nothing buffered, flushed or retried.
+// Every operation reports success as its result; none shows a message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ProgrammerLink {
+
+// Port state shared with the rest of the program (all zero/empty at start).
+extern std::string PortName;   // device path, at most 255 characters
+extern bool PortReady;         // user-level "port initialised"; never touched here
+extern int32_t PortHandle;     // open exactly when > 0; -1 after a failed open or a close
+
+// Closes any open descriptor, opens and configures the path (9600 8N1, raw,
+// VMIN 0 / VTIME 2). True once open() succeeded; attribute failures are ignored.
+bool PortOpen(const std::string& path);
+// True and the descriptor closed when open; false and nothing done otherwise.
+bool PortClose();
+// One write() of one byte; false when closed or not exactly one byte went out.
+bool PortWriteByte(uint8_t b);
+// One read() of one byte, waiting at most 0.2 s [one VTIME]; false on time-out,
+// error or closed port, and `b` is then untouched.
+bool PortReadByte(uint8_t& b);
+
+// Register commands: frame, check digit, command byte, then one 06h acknowledgement.
+bool RegRead(uint8_t reg, uint8_t& value);   // value written only on success
+bool RegWrite(uint8_t reg, uint8_t value);
+bool RegOr(uint8_t reg, uint8_t value);
+bool RegAnd(uint8_t reg, uint8_t value);
+
+// Two hexadecimal digits (either case), high first; `b` written only on success.
+bool ReadHexByte(uint8_t& b);
+// Two upper-case digits, LOW digit first; the second is not sent if the first fails.
+bool SendHexByteLowFirst(uint8_t b);
+// One upper-case digit of `b`: the high one when `high`, else the low one.
+bool SendHexDigit(uint8_t b, bool high);
+
+// Login name of the effective user, at most 255 characters.
+std::string GetLoginName();
+
+}  // namespace ProgrammerLink
