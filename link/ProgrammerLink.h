@@ -15,13 +15,16 @@ extern int32_t PortHandle;     // open exactly when > 0; -1 after a failed open 
 
 // Closes any open descriptor, opens and configures the path (9600 8N1, raw,
 // VMIN 0 / VTIME 2). True once open() succeeded; attribute failures are ignored.
+// The path is cut to 255 characters; one holding a NUL is refused (false, -1).
 bool PortOpen(const std::string& path);
 // True and the descriptor closed when open; false and nothing done otherwise.
 bool PortClose();
 // One write() of one byte; false when closed or not exactly one byte went out.
 bool PortWriteByte(uint8_t b);
 // One read() of one byte, waiting at most 0.2 s [one VTIME]; false on time-out,
-// error or closed port, and `b` is then untouched.
+// error or closed port, and `b` is then untouched. A read cut short by a signal
+// is repeated while less than 0.2 s have passed since the call (so the wait
+// stays under about 0.4 s).
 bool PortReadByte(uint8_t& b);
 
 // Register commands: frame, check digit, command byte, then one 06h acknowledgement.
@@ -31,13 +34,19 @@ bool RegOr(uint8_t reg, uint8_t value);
 bool RegAnd(uint8_t reg, uint8_t value);
 
 // Two hexadecimal digits (either case), high first; `b` written only on success.
+// A missing first digit ends it without waiting for the second [0.2 s each].
 bool ReadHexByte(uint8_t& b);
 // Two upper-case digits, LOW digit first; the second is not sent if the first fails.
 bool SendHexByteLowFirst(uint8_t b);
 // One upper-case digit of `b`: the high one when `high`, else the low one.
 bool SendHexDigit(uint8_t b, bool high);
 
-// Login name of the effective user, at most 255 characters.
+// Login name of the effective user, at most 255 characters. The settings path is
+// built from it, so it is never empty, "." or "..", and never holds a "/".
 std::string GetLoginName();
+// The choice behind GetLoginName: the user database's name `dbName` (nullptr when
+// the database has no entry) cut to 255 characters, or the decimal `euid` when
+// that name is missing or would not be a single path component.
+std::string LoginNameFor(const char* dbName, uint32_t euid);
 
 }  // namespace ProgrammerLink

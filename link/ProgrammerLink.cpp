@@ -1,0 +1,163 @@
+#include "link/ProgrammerLink.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ProgrammerLink {
+
+std::string PortName;
+bool PortReady = false;
+int32_t PortHandle = 0;
+
+namespace {
+
+constexpr std::size_t MaxText = 255;     // the port path and the login name are short strings
+constexpr auto ReadWindow = std::chrono::milliseconds(200);  // one VTIME of 2 tenths
+
+constexpr uint8_t CmdRead = 0x65;   // 'e'
+constexpr uint8_t CmdWrite = 0x4A;  // 'J'
+constexpr uint8_t CmdOr = 0x9A;
+constexpr uint8_t CmdAnd = 0x6A;    // 'j'
+constexpr uint8_t Ack = 0x06;
+
+uint8_t HexDigit(unsigned nibble) { return static_cast<uint8_t>("0123456789ABCDEF"[nibble & 0x0F]); }
+
+// Value of one hexadecimal character of either case; -1 for anything else.
+int HexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsOpen() { return PortHandle > 0; }
+
+// Sends the digits, the check digit (low digit of the nibble sum) and the command byte;
+// stops at the first failed write so a broken line gets no more of the frame.
+bool SendFrame(const uint8_t* values, int count, uint8_t command) {
+  unsigned sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t v = values[i];
+    sum += (v >> 4) + (v & 0x0F);
+    if (!PortWriteByte(HexDigit(v >> 4)) || !PortWriteByte(HexDigit(v))) return false;
+  }
+  return PortWriteByte(HexDigit(sum)) && PortWriteByte(command);
+}
+
+bool ValueCommand(uint8_t reg, uint8_t value, uint8_t command) {
+  const uint8_t frame[2] = {reg, value};
+  if (!SendFrame(frame, 2, command)) return false;
+  uint8_t reply = 0;
+  return PortReadByte(reply) && reply == Ack;
+}
+
+}  // namespace
+
+bool PortOpen(const std::string& path) {
+  if (IsOpen()) close(PortHandle);
+  const std::string device = path.substr(0, MaxText);
+  // A NUL inside the text would make open() see a different, shorter path.
+  if (device.find('\0') != std::string::npos) {
+    PortHandle = -1;
+    return false;
+  }
+  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd == 0) {
+    // Descriptor 0 would count as "not open"; move it so the port stays usable and closable.
+    const int moved = fcntl(fd, F_DUPFD, 1);
+    close(fd);
+    fd = moved;
+  }
+  PortHandle = fd < 0 ? -1 : fd;
+  if (PortHandle < 0) return false;
+
+  // Blocking reads from here on, timed by VMIN/VTIME below.
+  (void)fcntl(PortHandle, F_SETFL, 0);
+  termios tio{};
+  (void)tcgetattr(PortHandle, &tio);
+  (void)cfsetispeed(&tio, B9600);
+  (void)cfsetospeed(&tio, B9600);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | CSTOPB | CSIZE);
+  tio.c_cflag |= CS8;
+  tio.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | ECHOE);
+  tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 2;
+  (void)tcsetattr(PortHandle, TCSANOW, &tio);
+  return true;
+}
+
+bool PortClose() {
+  if (!IsOpen()) return false;
+  close(PortHandle);
+  PortHandle = -1;
+  return true;
+}
+
+bool PortWriteByte(uint8_t b) {
+  if (!IsOpen()) return false;
+  ssize_t n;
+  // A signal before the byte went out is not a line failure: the same call is repeated.
+  do n = write(PortHandle, &b, 1);
+  while (n < 0 && errno == EINTR);
+  return n == 1;
+}
+
+bool PortReadByte(uint8_t& b) {
+  if (!IsOpen()) return false;
+  const auto start = std::chrono::steady_clock::now();
+  uint8_t got = 0;
+  ssize_t n;
+  // Repeat a read that a signal cut short, but only inside the first 0.2 s window,
+  // so a stream of signals cannot stretch the wait without bound.
+  do n = read(PortHandle, &got, 1);
+  while (n < 0 && errno == EINTR && std::chrono::steady_clock::now() - start < ReadWindow);
+  if (n != 1) return false;
+  b = got;
+  return true;
+}
+
+bool RegRead(uint8_t reg, uint8_t& value) {
+  if (!SendFrame(&reg, 1, CmdRead)) return false;
+  uint8_t reply = 0;
+  if (!PortReadByte(reply) || reply != Ack) return false;
+  return ReadHexByte(value);
+}
+
+bool RegWrite(uint8_t reg, uint8_t value) { return ValueCommand(reg, value, CmdWrite); }
+bool RegOr(uint8_t reg, uint8_t value) { return ValueCommand(reg, value, CmdOr); }
+bool RegAnd(uint8_t reg, uint8_t value) { return ValueCommand(reg, value, CmdAnd); }
+
+bool ReadHexByte(uint8_t& b) {
+  uint8_t high = 0, low = 0;
+  if (!PortReadByte(high) || !PortReadByte(low)) return false;
+  const int h = HexValue(high), l = HexValue(low);
+  if (h < 0 || l < 0) return false;
+  b = static_cast<uint8_t>(h << 4 | l);
+  return true;
+}
+
+bool SendHexByteLowFirst(uint8_t b) { return PortWriteByte(HexDigit(b)) && PortWriteByte(HexDigit(b >> 4)); }
+
+bool SendHexDigit(uint8_t b, bool high) { return PortWriteByte(HexDigit(high ? b >> 4 : b)); }
+
+std::string LoginNameFor(const char* dbName, uint32_t euid) {
+  std::string name = dbName ? std::string(dbName).substr(0, MaxText) : std::string();
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return std::to_string(euid);
+  return name;
+}
+
+std::string GetLoginName() {
+  const uid_t euid = geteuid();
+  const passwd* entry = getpwuid(euid);
+  return LoginNameFor(entry ? entry->pw_name : nullptr, static_cast<uint32_t>(euid));
+}
+
+}  // namespace ProgrammerLink
