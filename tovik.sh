@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev)
+packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -23,6 +23,15 @@ cmake --build build -j "$jobs"
 
 case "${1:-run}" in
   run)  exec ./build/main/tovik ;;
-  test) cd build && exec ctest --output-on-failure -j "$jobs" --timeout 300 ;;
+  test)
+    (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+    # The parsers of outside input, fuzzed briefly with clang's libFuzzer.
+    CXX=clang++-14 cmake -S . -B build-fuzz -DTOVIK_FUZZ=ON >/dev/null
+    cmake --build build-fuzz -j "$jobs"
+    corpus=$(mktemp -d)
+    trap 'rm -rf "$corpus"' EXIT
+    cp fuzz/corpus/ini/* "$corpus"/
+    ./build-fuzz/fuzz/ini_fuzz -max_total_time=20 -artifact_prefix=build-fuzz/ "$corpus"
+    ;;
   *)    echo "usage: $0 run|test" >&2; exit 2 ;;
 esac

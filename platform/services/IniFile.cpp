@@ -132,11 +132,12 @@ void IniFile::Parse(const std::string& text) {
     Section* current = nullptr;
     std::size_t start = 0;
     while (start < text.size()) {
-        auto end = text.find('\n', start);
+        // CR, LF and CR LF each end a line, as in every other text the program reads.
+        auto end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
 
         const std::string trimmed = Trim(line);
         if (trimmed.empty()) continue;

@@ -5,7 +5,7 @@
 // program does not use (foreign sections and keys, ";" or "#" comments, any
 // other text) survive in their place and order.
 //
-// Reading: CR LF and LF both end a line; a last line without an ending counts;
+// Reading: CR, LF and CR LF each end a line; a last line without an ending counts;
 // empty lines are dropped (they are regenerated between sections). Section and
 // key names match without regard to ASCII letter case, and the spelling found
 // in the file is kept. Names and values are trimmed of blanks (space, tab).

@@ -256,3 +256,17 @@ TEST_F(IniFileTest, WriteIntoAVanishedFolderRaises) {
     std::filesystem::remove_all(sub);
     EXPECT_THROW(ini.WriteBool("Options", "Silent", true), EInOutError);
 }
+
+// Found by the INI fuzz target: a lone CR used to stay inside the line and lose
+// one CR at every rewrite, so the file changed each time the program saved it.
+TEST_F(IniFileTest, LoneCarriageReturnsEndLinesAndRewritesAreStable) {
+    TempDir::Write(path, "[Main]\rComPort=/dev/ttyUSB1\r\r\rjunk\r\r\n[Files]\r\nOpen=a.hex");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Main", "ComPort", ""), "/dev/ttyUSB1");
+    EXPECT_EQ(ini.ReadString("Files", "Open", ""), "a.hex");
+    ini.UpdateFile();
+    const std::string once = TempDir::Read(path);
+    EXPECT_EQ(once, "[Main]\nComPort=/dev/ttyUSB1\njunk\n\n[Files]\nOpen=a.hex\n");
+    IniFile(path).UpdateFile();
+    EXPECT_EQ(TempDir::Read(path), once);
+}
