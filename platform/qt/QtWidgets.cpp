@@ -1,0 +1,322 @@
+#include "platform/qt/QtWidgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGroupBox>
+#include <QTimer>
+
+#include "platform/qt/QtText.h"
+#include "platform/qt/QtWidgetset.h"
+
+namespace platform::qt {
+
+uint16_t VirtualKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Insert: return 45;
+    default: return 0;
+  }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers m) {
+  TShiftState s = 0;
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  return s;
+}
+
+namespace {
+// Ctrl, Alt or Meta held: a shortcut, not typing.
+bool IsShortcut(const QKeyEvent* e) {
+  return (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+}
+
+// The typed text of a key event when it is printable, else empty.
+QString TypedText(const QKeyEvent* e) {
+  const QString t = e->text();
+  for (QChar ch : t)
+    if (!ch.isPrint()) return {};
+  return t;
+}
+}  // namespace
+
+// ---- FormWindow ------------------------------------------------------------
+
+FormWindow::FormWindow(QtWidgetset& ws, TForm& form)
+    : QWidget(nullptr, Qt::Window), ws_(ws), form_(form), client_(new QWidget(this)) {
+  setObjectName(FromModel(form.ClassName()));
+}
+
+void FormWindow::SetMenuBar(QMenuBar* bar) {
+  // A menu click can lead here; the old bar may still be delivering it.
+  if (menuBar_) {
+    menuBar_->hide();
+    menuBar_->deleteLater();
+  }
+  menuBar_ = bar;
+  if (menuBar_) menuBar_->show();
+  LayoutInside();
+}
+
+int FormWindow::MenuHeight() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
+
+void FormWindow::LayoutInside() {
+  const int mh = MenuHeight();
+  if (menuBar_) menuBar_->setGeometry(0, 0, width(), mh);
+  client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  // The model decides: OnCloseQuery may refuse, and it hides the window itself.
+  e->ignore();
+  ws_.UserAction([this] { form_.UserClose(); });
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* e) {
+  const uint16_t vk = VirtualKey(e->key());
+  if ((vk == VK_ESCAPE || vk == VK_RETURN) && !IsShortcut(e)) {
+    ws_.UserAction([&] { form_.UserKeyDown(vk, ShiftOf(e->modifiers())); });
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void FormWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (ws_.Mirroring() || !isVisible()) return;
+  ws_.UserAction([this] { form_.UserMoved(x(), y()); });
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  LayoutInside();
+  if (ws_.Mirroring() || !isVisible() || form_.FixedSize()) return;
+  const int clientH = std::max(0, height() - MenuHeight());
+  if (width() == form_.Width() && clientH == form_.Height()) return;
+  ws_.UserAction([this, clientH] { form_.UserResized(width(), clientH); });
+}
+
+void FormWindow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && !ws_.Mirroring())
+    ws_.UserAction([this] { form_.UserActivate(); });
+}
+
+// ---- check box, radio button -----------------------------------------------
+
+CheckWidget::CheckWidget(QtWidgetset& ws, TCheckBox& box, QWidget* parent)
+    : QCheckBox(parent), ws_(ws), box_(box) {
+  setTristate(false);  // AllowGrayed shows no third state
+}
+
+void CheckWidget::nextCheckState() {
+  ws_.UserAction([this] { box_.UserClick(); });
+  ws_.Resync(box_);
+}
+
+RadioWidget::RadioWidget(QtWidgetset& ws, TRadioButton& box, QWidget* parent)
+    : QRadioButton(parent), ws_(ws), box_(box) {
+  // The model unticks the partner; Qt's own exclusion would decide first.
+  setAutoExclusive(false);
+}
+
+void RadioWidget::nextCheckState() {
+  ws_.UserAction([this] { box_.UserClick(); });
+  ws_.Resync(box_);
+}
+
+// ---- edit ------------------------------------------------------------------
+
+EditWidget::EditWidget(QtWidgetset& ws, TEdit& edit, QWidget* parent) : QLineEdit(parent), ws_(ws), edit_(edit) {
+  // Composed input would bypass the key handlers.
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setAcceptDrops(false);
+  // Edits Qt makes itself (paste, undo from the context menu) reach the model as a text put in.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (ws_.Mirroring()) return;
+    ws_.UserAction([&] { edit_.UserSetText(ToModel(t)); });
+    ws_.Resync(edit_);
+  });
+  connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
+    if (ws_.Mirroring() || now == edit_.SelStart()) return;
+    ws_.UserAction([&] { edit_.UserSetSelStart(now); });
+    ws_.Resync(edit_);
+  });
+}
+
+void EditWidget::keyPressEvent(QKeyEvent* e) {
+  if (IsShortcut(e)) {
+    // Clipboard and undo keys: Qt edits, textEdited takes the result to the model.
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  if (const uint16_t vk = VirtualKey(e->key())) {
+    ws_.UserAction([&] { edit_.UserKeyDown(vk, ShiftOf(e->modifiers())); });
+    ws_.Resync(edit_);
+    e->accept();
+    return;
+  }
+  const QString typed = TypedText(e);
+  if (typed.isEmpty()) {
+    e->ignore();
+    return;
+  }
+  const std::string bytes = ToModel(typed);
+  ws_.UserAction([&] { edit_.UserType(bytes); });
+  ws_.Resync(edit_);
+  e->accept();
+}
+
+// ---- combo box -------------------------------------------------------------
+
+ComboWidget::ComboWidget(QtWidgetset& ws, TComboBox& combo, QWidget* parent)
+    : QComboBox(parent), ws_(ws), combo_(combo) {
+  const bool editable = combo.Style() != TComboBoxStyle::csDropDownList;
+  setEditable(editable);
+  setInsertPolicy(QComboBox::NoInsert);
+  if (editable) {
+    setCompleter(nullptr);
+    lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+    lineEdit()->installEventFilter(this);
+    // Anything Qt edits on its own (context menu) is not the model's text: undo it.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) {
+      if (!ws_.Mirroring()) ws_.Resync(combo_);
+    });
+  }
+  installEventFilter(this);
+  // activated: the user's pick only, never a programmatic index change.
+  connect(this, &QComboBox::activated, this, [this](int index) {
+    if (ws_.Mirroring()) return;
+    ws_.UserAction([&] { combo_.UserPick(index); });
+    ws_.Resync(combo_);
+  });
+}
+
+bool ComboWidget::KeyToModel(QKeyEvent* e) {
+  if (const uint16_t vk = VirtualKey(e->key())) {
+    ws_.UserAction([&] { combo_.UserKeyDown(vk, ShiftOf(e->modifiers())); });
+    return true;
+  }
+  const QString typed = TypedText(e);
+  if (typed.isEmpty()) return false;
+  for (char ch : ToModel(typed)) {
+    // As on a real keyboard, a key its key-down handler discards sends no character.
+    bool passed = true;
+    const TKeyEvent handler = combo_.OnKeyDown;
+    if (handler)
+      combo_.OnKeyDown = [&](TObject* s, uint16_t& k, TShiftState sh) {
+        handler(s, k, sh);
+        passed = k != 0;
+      };
+    struct Restore {
+      TComboBox& c;
+      const TKeyEvent& h;
+      ~Restore() { c.OnKeyDown = h; }
+    } restore{combo_, handler};
+    ws_.UserAction([&] { combo_.UserKeyDown(KeyCodeOfChar(ch), 0); });
+    if (passed) ws_.UserAction([&] { combo_.UserKeyPress(ch); });
+  }
+  return true;
+}
+
+bool ComboWidget::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return QComboBox::eventFilter(watched, e);
+  auto* ke = static_cast<QKeyEvent*>(e);
+  const int key = ke->key();
+  // Focus keys and the keys that open the list stay Qt's.
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_F4 ||
+      ((key == Qt::Key_Down || key == Qt::Key_Up) && (ke->modifiers() & Qt::AltModifier)))
+    return false;
+  if (IsShortcut(ke)) return true;  // no editing behind the model's back
+  KeyToModel(ke);
+  ws_.Resync(combo_);
+  return true;
+}
+
+// ---- label, image ----------------------------------------------------------
+
+ClickLabel::ClickLabel(QtWidgetset& ws, TControl& control, QWidget* parent)
+    : QLabel(parent), ws_(ws), control_(control) {}
+
+void ClickLabel::mousePressEvent(QMouseEvent* e) {
+  pressed_ = e->button() == Qt::LeftButton;
+  QLabel::mousePressEvent(e);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+  const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+  pressed_ = false;
+  QLabel::mouseReleaseEvent(e);
+  if (click) ws_.UserAction([this] { control_.UserClick(); });
+}
+
+// ---- group box, panel ------------------------------------------------------
+
+GroupWidget::GroupWidget(QWidget* parent) : QGroupBox(parent), client_(new QWidget(this)) {}
+
+void GroupWidget::resizeEvent(QResizeEvent* e) {
+  QGroupBox::resizeEvent(e);
+  QStyleOptionGroupBox opt;
+  initStyleOption(&opt);
+  client_->setGeometry(style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, this));
+}
+
+PanelWidget::PanelWidget(const TPanel& panel, QWidget* parent) : QFrame(parent), panel_(panel) {
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(1);
+}
+
+void PanelWidget::paintEvent(QPaintEvent* e) {
+  QFrame::paintEvent(e);
+  if (panel_.Caption().empty()) return;
+  QPainter p(this);
+  p.drawText(contentsRect(), Qt::AlignCenter, FromModel(panel_.Caption()));
+}
+
+// ---- up-down ---------------------------------------------------------------
+
+UpDownWidget::UpDownWidget(QtWidgetset& ws, TUpDown& upDown, QWidget* parent)
+    : QWidget(parent), upDown_(upDown), next_(new QToolButton(this)), prev_(new QToolButton(this)) {
+  const bool horizontal = upDown.Orientation() == TUDOrientation::udHorizontal;
+  next_->setArrowType(horizontal ? Qt::RightArrow : Qt::UpArrow);
+  prev_->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
+  for (QToolButton* b : {next_, prev_}) {
+    b->setAutoRepeat(false);  // one step per click
+    b->setFocusPolicy(Qt::NoFocus);
+  }
+  connect(next_, &QToolButton::clicked, this, [&ws, this] {
+    ws.UserAction([this] { upDown_.UserStep(TUDBtnType::btNext); });
+  });
+  connect(prev_, &QToolButton::clicked, this, [&ws, this] {
+    ws.UserAction([this] { upDown_.UserStep(TUDBtnType::btPrev); });
+  });
+}
+
+void UpDownWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (upDown_.Orientation() == TUDOrientation::udHorizontal) {
+    const int half = width() / 2;
+    prev_->setGeometry(0, 0, half, height());
+    next_->setGeometry(half, 0, width() - half, height());
+  } else {
+    const int half = height() / 2;
+    next_->setGeometry(0, 0, width(), half);
+    prev_->setGeometry(0, half, width(), height() - half);
+  }
+}
+
+}  // namespace platform::qt
