@@ -626,12 +626,25 @@ bool TComboBox::UserKeyDown(uint16_t key, TShiftState shift) {
 }
 
 bool TComboBox::UserKeyPress(char key) {
+  return RunUser([&] { KeyPressed(key); });
+}
+
+void TComboBox::KeyPressed(char key) {
+  char c = key;
+  if (OnKeyPress) OnKeyPress(this, c);
+  if (c == 0 || static_cast<unsigned char>(c) < 32 || style_ == TComboBoxStyle::csDropDownList) return;
+  SetText(text_ + c);
+  if (OnChange) OnChange(this);
+}
+
+bool TComboBox::UserType(std::string_view chars) {
   return RunUser([&] {
-    char c = key;
-    if (OnKeyPress) OnKeyPress(this, c);
-    if (c == 0 || static_cast<unsigned char>(c) < 32 || style_ == TComboBoxStyle::csDropDownList) return;
-    SetText(text_ + c);
-    if (OnChange) OnChange(this);
+    for (char ch : chars) {
+      // A key discarded on its way down sends no character, as on a real keyboard.
+      uint16_t k = KeyCodeOfChar(ch);
+      if (OnKeyDown) OnKeyDown(this, k, 0);
+      if (k != 0) KeyPressed(ch);
+    }
   });
 }
 

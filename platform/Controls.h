@@ -349,6 +349,8 @@ class TComboBox : public TControl {
   bool UserPick(int index);             // OnChange when the index changes
   bool UserKeyDown(uint16_t key, TShiftState shift = 0);
   bool UserKeyPress(char key);          // a passed character is appended to Text
+  // Each character as a key-down and, unless that discarded it, a key-press.
+  bool UserType(std::string_view chars);
 
   TNotifyEvent OnChange;
   TKeyEvent OnKeyDown;
@@ -357,6 +359,7 @@ class TComboBox : public TControl {
 
  private:
   void ItemsChanged();
+  void KeyPressed(char key);  // OnKeyPress, then the passed character typed
   int itemIndex_ = -1;
   std::string text_;
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;

@@ -122,6 +122,7 @@ bool Headless::Pick(TComboBox& c, const std::string& item) {
   return Pick(c, i);
 }
 bool Headless::KeyPress(TComboBox& c, char key) { return Check(c.UserKeyPress(key), "key press", c); }
+bool Headless::Type(TComboBox& c, std::string_view chars) { return Check(c.UserType(chars), "typing", c); }
 bool Headless::SelectCell(TStringGrid& g, int col, int row) {
   return Check(g.UserSelectCell(col, row), "cell selection", g);
 }

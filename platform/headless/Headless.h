@@ -122,6 +122,7 @@ class Headless : public Widgetset {
   bool Pick(TComboBox& c, int index);
   bool Pick(TComboBox& c, const std::string& item);
   bool KeyPress(TComboBox& c, char key);
+  bool Type(TComboBox& c, std::string_view chars);
   bool SelectCell(TStringGrid& g, int col, int row);
   bool Step(TUpDown& u, TUDBtnType button);
   bool CloseByFrame(TForm& f);

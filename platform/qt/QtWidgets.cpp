@@ -213,23 +213,7 @@ bool ComboWidget::KeyToModel(QKeyEvent* e) {
   }
   const QString typed = TypedText(e);
   if (typed.isEmpty()) return false;
-  for (char ch : ToModel(typed)) {
-    // As on a real keyboard, a key its key-down handler discards sends no character.
-    bool passed = true;
-    const TKeyEvent handler = combo_.OnKeyDown;
-    if (handler)
-      combo_.OnKeyDown = [&](TObject* s, uint16_t& k, TShiftState sh) {
-        handler(s, k, sh);
-        passed = k != 0;
-      };
-    struct Restore {
-      TComboBox& c;
-      const TKeyEvent& h;
-      ~Restore() { c.OnKeyDown = h; }
-    } restore{combo_, handler};
-    ws_.UserAction([&] { combo_.UserKeyDown(KeyCodeOfChar(ch), 0); });
-    if (passed) ws_.UserAction([&] { combo_.UserKeyPress(ch); });
-  }
+  ws_.UserAction([&] { combo_.UserType(ToModel(typed)); });
   return true;
 }
 

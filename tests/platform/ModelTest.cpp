@@ -146,6 +146,22 @@ TEST_F(ModelTest, ComboKeyPressCanDiscardTypedCharacters) {
   EXPECT_EQ(c.Text(), "16fx");
 }
 
+TEST_F(ModelTest, ComboTypingSkipsTheKeyPressOfAKeyDiscardedOnItsWayDown) {
+  TTestForm& f = MainShown();
+  TComboBox& c = *f.Combo;
+  c.SetText("16f");
+  f.log.clear();
+  std::string pressed;
+  c.OnKeyDown = [](TObject*, uint16_t& k, TShiftState) {
+    if (k == KeyCodeOfChar('z')) k = 0;
+  };
+  c.OnKeyPress = [&](TObject*, char& k) { pressed += k; };
+  ASSERT_TRUE(ws.Type(c, "6z2"));
+  EXPECT_EQ(pressed, "62");
+  EXPECT_EQ(c.Text(), "16f62");
+  EXPECT_EQ(f.log, (std::vector<std::string>{"combochange", "combochange"}));
+}
+
 // ---- masked edit --------------------------------------------------------------------
 
 struct MaskCase {
