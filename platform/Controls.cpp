@@ -154,6 +154,12 @@ void TControl::Click() {
   if (OnClick) OnClick(this);
 }
 
+void TControl::Repaint() {
+  const TForm* f = Owner();
+  if (!f || !f->Built()) return;
+  if (Widgetset* ws = Application().GetWidgetset()) ws->RepaintControl(*this);
+}
+
 bool TControl::RunUser(const std::function<void()>& action) {
   if (!IsReachable()) return false;
   Application().HandleEvent(action);

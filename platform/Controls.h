@@ -93,6 +93,9 @@ class TControl : public TComponent {
   bool EffectiveShowHint() const;
   int TabOrder() const { return tabOrder_; }
 
+  // Paints the control at once, without processing events (a no-op until its form is built).
+  void Repaint();
+
   // Runs OnClick as the code's own call (no capture: exceptions reach the caller).
   virtual void Click();
   // The user's click; false (nothing done) on an unreachable control.
@@ -197,7 +200,8 @@ class TBevel : public TControl {
   TBevelStyle style_ = TBevelStyle::bsLowered;
 };
 
-// A picture named by a resource key (the widgetset knows how to draw it).
+// A picture named by a key: a file or resource path, or the text of an XPM
+// image itself (starting "/* XPM */"); the widgetset knows how to draw it.
 class TImage : public TControl {
  public:
   TImage() : TControl(Kind::Image) {}

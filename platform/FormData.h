@@ -54,7 +54,7 @@ struct FormDef {
   int left = 0, top = 0;         // [pixels], the designed position
   int clientWidth = 0, clientHeight = 0;
   int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;  // 0: none
-  std::string icon;              // picture key; empty: no icon
+  std::string icon;              // picture key (see TImage); empty: no icon
   std::string menu;              // name of the form's main menu; empty: none
   bool showHint = false;
   std::vector<EventDef> events;  // OnCreate, OnShow, OnActivate, OnClose, OnCloseQuery

@@ -44,6 +44,9 @@ class TForm : public TWinControl {
   const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
 
   bool Showing() const { return showing_; }
+  // A form is visible exactly while it is showing; writing Visible shows or hides it.
+  bool Visible() const { return showing_; }
+  void SetVisible(bool v) { v ? Show() : Hide(); }
   // The widgetset has been told about the form (FormCreated); changes reach it from now on.
   bool Built() const { return built_; }
   bool Active() const;

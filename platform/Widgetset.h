@@ -27,6 +27,9 @@ class Widgetset {
   // One property of a component of a built form changed (see Prop for the
   // meaning of col and row). Must be cheap: grids are written cell by cell.
   virtual void PropertyChanged(TComponent& c, Prop p, int col, int row) = 0;
+  // Paints the control (or form) now with its current state, before control
+  // returns to any event loop: a handler that goes on blocking still shows it.
+  virtual void RepaintControl(TControl& c) = 0;
 
   // Shows or hides a form modelessly; Left/Top are already the place to use.
   virtual void ShowForm(TForm& form) = 0;

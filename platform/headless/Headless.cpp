@@ -81,12 +81,27 @@ Expectation& Headless::ExpectModal(const std::string& formClass, std::function<v
 void Headless::VerifyExpectations() {
   for (const Expectation& e : expected_) ADD_FAILURE() << "expected but never shown: " << e.Describe();
   expected_.clear();
+  if (!posted_.empty())
+    ADD_FAILURE() << posted_.size() << " posted user action(s) never delivered by ProcessMessages";
+  posted_.clear();
+}
+
+void Headless::Post(std::function<void()> action) { posted_.push_back({{}, std::move(action)}); }
+
+void Headless::PostWhen(std::function<bool()> ready, std::function<void()> action) {
+  posted_.push_back({std::move(ready), std::move(action)});
 }
 
 void Headless::ClearRecords() {
   boxes_.clear();
   dialogs_.clear();
   modals_.clear();
+  repaints_.clear();
+}
+
+size_t Headless::Repaints(const TControl& c) const {
+  auto it = repaints_.find(&c);
+  return it == repaints_.end() ? 0 : it->second;
 }
 
 // ---- the user's actions ------------------------------------------------------
@@ -149,6 +164,12 @@ bool Headless::ProcessUntil(const std::function<bool()>& done, std::chrono::mill
 
 void Headless::ProcessMessages() {
   ++processCount_;
+  if (!posted_.empty() && (!posted_.front().ready || posted_.front().ready())) {
+    // Taken off first: the action may pump events itself and meet the next post there.
+    auto action = std::move(posted_.front().action);
+    posted_.pop_front();
+    action();
+  }
   if (instant_ && !due_.empty()) {
     Clock::time_point earliest = due_.begin()->second;
     for (const auto& [t, due] : due_) earliest = std::min(earliest, due);
@@ -282,6 +303,8 @@ void Headless::PropertyChanged(TComponent& c, Prop p, int col, int row) {
   lastCol_ = col;
   lastRow_ = row;
 }
+
+void Headless::RepaintControl(TControl& c) { ++repaints_[&c]; }
 
 void Headless::ShowForm(TForm&) {}
 void Headless::HideForm(TForm&) {}

@@ -96,9 +96,20 @@ class Headless : public Widgetset {
   // `result` as its ModalResult (mrNone: the script must end it itself).
   Expectation& ExpectModal(const std::string& formClass, std::function<void(TForm&)> during = {},
                            TModalResult result = mrNone);
-  // Fails the test for every expectation not yet used, and forgets them.
+  // Fails the test for every expectation and posted action not yet used, and forgets them.
   void VerifyExpectations();
   size_t PendingExpectations() const { return expected_.size(); }
+
+  // ---- the user's input while the program is busy ---------------------------
+  // Queued input, as a click the user makes while a handler runs its own
+  // event loop: `action` (typically ws.Click(...)) runs inside a later
+  // ProcessMessages, before that pass's due timers. Posts are delivered in
+  // order, at most one per pass, so the program takes a turn between two.
+  void Post(std::function<void()> action);
+  // The same, delivered at the first pass at which `ready` holds (tested only
+  // once every earlier post is delivered).
+  void PostWhen(std::function<bool()> ready, std::function<void()> action);
+  size_t PendingPosts() const { return posted_.size(); }
 
   // ---- records -------------------------------------------------------------
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
@@ -111,6 +122,8 @@ class Headless : public Widgetset {
   int LastCol() const { return lastCol_; }
   int LastRow() const { return lastRow_; }
   size_t ProcessCount() const { return processCount_; }
+  // How often RepaintControl painted this control at once.
+  size_t Repaints(const TControl& c) const;
 
   // ---- the user's actions; each fails the test when the control refused ----
   bool Click(TControl& c);
@@ -150,6 +163,7 @@ class Headless : public Widgetset {
   void FormCreated(TForm& form) override;
   void FormDestroyed(TForm& form) override;
   void PropertyChanged(TComponent& c, Prop p, int col, int row) override;
+  void RepaintControl(TControl& c) override;
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
   void RunModal(TForm& form) override;
@@ -170,6 +184,12 @@ class Headless : public Widgetset {
   std::vector<ShownBox> boxes_;
   std::vector<ShownDialog> dialogs_;
   std::vector<std::string> modals_;
+  struct Posted {
+    std::function<bool()> ready;  // empty: at the next pass
+    std::function<void()> action;
+  };
+  std::deque<Posted> posted_;
+  std::map<const TControl*, size_t> repaints_;
   std::map<TTimer*, Clock::time_point> due_;
   Clock::duration offset_{};
   std::function<void()> session_;

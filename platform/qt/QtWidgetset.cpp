@@ -68,8 +68,15 @@ QFrame::Shape FrameShape(TBevelShape s) {
   return QFrame::Box;
 }
 
+// A picture key is a file or resource path, or an XPM image's own text, so a
+// window definition can carry its picture without a resource file.
 QPixmap PictureOf(const std::string& key) {
   if (key.empty()) return {};
+  if (key.rfind("/* XPM */", 0) == 0) {
+    QPixmap pm;
+    pm.loadFromData(reinterpret_cast<const uchar*>(key.data()), static_cast<uint>(key.size()), "XPM");
+    return pm;
+  }
   return QPixmap(FromModel(key));
 }
 
@@ -381,6 +388,11 @@ void QtWidgetset::PropertyChanged(TComponent& c, Prop p, int col, int row) {
   } catch (...) {
     // A widget that cannot show a value must not break the model's write.
   }
+}
+
+void QtWidgetset::RepaintControl(TControl& c) {
+  // repaint(), not update(): the paint must not wait for the event loop.
+  if (QWidget* w = WidgetOf(c); w && w->isVisible()) w->repaint();
 }
 
 void QtWidgetset::MirrorAll(TComponent& c) {

@@ -30,6 +30,7 @@ class QtWidgetset : public Widgetset {
   void FormCreated(TForm& form) override;
   void FormDestroyed(TForm& form) override;
   void PropertyChanged(TComponent& c, Prop p, int col, int row) override;
+  void RepaintControl(TControl& c) override;
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
   void RunModal(TForm& form) override;

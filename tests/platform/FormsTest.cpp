@@ -59,6 +59,39 @@ TEST_F(FormsTest, ShowRunsOnShowThenOnActivateAndPlacesCentredForms) {
   EXPECT_EQ(f.log.back(), "activate");
 }
 
+TEST_F(FormsTest, WindowPositionIsReadAtCloseAndWrittenWhenShownAgain) {
+  // The memory windows' and the Comm Pad's way of remembering where they stood.
+  MainShown();
+  TDlgForm* pad = nullptr;
+  Application().CreateForm(pad);
+  pad->SetPosition(TPosition::poDesigned);
+  int rememberedTop = 0, rememberedLeft = 0;
+  pad->OnShow = [&](TObject*) {
+    pad->SetTop(rememberedTop);
+    pad->SetLeft(rememberedLeft);
+  };
+  pad->OnClose = [&](TObject*, TCloseAction&) {
+    rememberedTop = pad->Top();
+    rememberedLeft = pad->Left();
+  };
+  EXPECT_FALSE(pad->Visible()) << "created hidden";
+  pad->SetVisible(true);  // as Show
+  EXPECT_TRUE(pad->Visible());
+  EXPECT_TRUE(pad->Showing());
+  EXPECT_EQ(pad->Top(), 0);
+  pad->UserMoved(739, 520);  // the user drags it
+  ASSERT_TRUE(ws.CloseByFrame(*pad));
+  EXPECT_FALSE(pad->Visible());
+  EXPECT_EQ(rememberedTop, 520);
+  EXPECT_EQ(rememberedLeft, 739);
+  pad->SetBounds(0, 0, pad->Width(), pad->Height());
+  pad->Show();
+  EXPECT_EQ(pad->Top(), 520);
+  EXPECT_EQ(pad->Left(), 739);
+  pad->SetVisible(false);
+  EXPECT_FALSE(pad->Showing());
+}
+
 TEST_F(FormsTest, CloseRunsCloseQueryAndOnCloseAndEndsTheApplicationForTheMainForm) {
   TTestForm& f = MainShown();
   f.allowClose = false;

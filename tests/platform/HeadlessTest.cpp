@@ -152,6 +152,22 @@ TEST_F(HeadlessTest, InsertedBeforeTheModalIsTheOneThatMatches) {
   EXPECT_EQ(dlg->ShowModal(), mrCancel);
 }
 
+TEST_F(HeadlessTest, PostNeverDeliveredFailsTheTest) {
+  MainShown();
+  ws.Post([] {});
+  EXPECT_NONFATAL_FAILURE(ws.VerifyExpectations(), "1 posted user action(s) never delivered");
+  EXPECT_EQ(ws.PendingPosts(), 0u);
+}
+
+TEST_F(HeadlessTest, RepaintsAtOnceAreRecordedPerControl) {
+  TTestForm& f = MainShown();
+  f.Mask2->SetText("A5");
+  EXPECT_EQ(ws.Repaints(*f.Mask2), 0u) << "a write alone paints later";
+  f.Mask2->Repaint();
+  EXPECT_EQ(ws.Repaints(*f.Mask2), 1u);
+  EXPECT_EQ(ws.Repaints(*f.Mask4), 0u);
+}
+
 TEST_F(HeadlessTest, RefusedUserActionFailsTheTest) {
   TTestForm& f = MainShown();
   f.ThrowBtn->SetEnabled(false);

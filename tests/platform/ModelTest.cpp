@@ -496,6 +496,79 @@ TEST_F(ModelTest, TimerRunsOnTheRealClockWithoutAdvancing) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 2ms);
 }
 
+// The main window's timed wait: set the interval, clear the flag, start, then
+// pump events until the timer's handler has set the flag.
+struct Waiter {
+  TTimer& timer;
+  bool done = false;
+  int expiries = 0;
+  explicit Waiter(TTimer& t) : timer(t) {
+    timer.OnTimer = [this](TObject*) {
+      timer.SetEnabled(false);
+      done = true;
+      ++expiries;
+    };
+  }
+  void Delay(unsigned ms) {
+    timer.SetInterval(ms);
+    done = false;
+    timer.SetEnabled(true);
+    do Application().ProcessMessages();
+    while (!done);
+  }
+};
+
+TEST_F(ModelTest, WaitStartedInsideAWaitEndsBothAtTheNextExpiry) {
+  TTestForm& f = MainShown();
+  ws.SetInstantTimers(true);
+  Waiter w(*f.Timer);
+  bool innerReturned = false;
+  f.GroupBtn->OnClick = [&](TObject*) {
+    w.Delay(20);
+    innerReturned = true;
+  };
+  f.ThrowBtn->OnClick = [&](TObject*) { w.Delay(25); };
+  ws.Post([&] { ws.Click(*f.GroupBtn); });  // clicked while the outer wait pumps events
+  // The headless clock is real time plus the jumps of instant timers; the
+  // jumps alone show which due time was waited for, whatever the machine's load.
+  const auto jumped = [&] { return ws.Now() - std::chrono::steady_clock::now(); };
+  const auto start = ws.Now();
+  const auto startJumps = jumped();
+  ASSERT_TRUE(ws.Click(*f.ThrowBtn));
+  EXPECT_TRUE(innerReturned);
+  EXPECT_EQ(w.expiries, 1) << "one expiry ended both waits";
+  EXPECT_GE(ws.Now() - start, 20ms);
+  // The inner interval restarted the count: the clock never jumped to the outer 25 ms.
+  EXPECT_LT(jumped() - startJumps, 22ms);
+  EXPECT_FALSE(f.Timer->Enabled());
+  EXPECT_FALSE(ws.TimerScheduled(*f.Timer));
+}
+
+TEST_F(ModelTest, PostedClicksReachARunningLoopOnePerPass) {
+  TTestForm& f = MainShown();
+  int turns = 0;
+  bool stopped = false;
+  std::vector<int> seenAt;
+  f.GroupBtn->OnClick = [&](TObject*) {
+    seenAt.push_back(turns);
+    stopped = turns >= 5;
+  };
+  // A long operation's loop: one pass of event processing per turn.
+  f.ThrowBtn->OnClick = [&](TObject*) {
+    while (!stopped && turns < 100) {
+      ++turns;
+      Application().ProcessMessages();
+    }
+  };
+  ws.Post([&] { ws.Click(*f.GroupBtn); });
+  ws.Post([&] { ws.Click(*f.GroupBtn); });
+  ws.PostWhen([&] { return turns >= 5; }, [&] { ws.Click(*f.GroupBtn); });
+  ASSERT_TRUE(ws.Click(*f.ThrowBtn));
+  EXPECT_EQ(seenAt, (std::vector<int>{1, 2, 5}));
+  EXPECT_EQ(turns, 5);
+  EXPECT_EQ(ws.PendingPosts(), 0u);
+}
+
 TEST(ModelTextTest, ItemsTextSplitsAtLineFeeds) {
   struct {
     const char* text;

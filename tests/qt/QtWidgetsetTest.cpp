@@ -75,7 +75,7 @@ class TQtTestForm : public TForm {
 
   std::vector<bool> boxClicks;  // ClickedByUser at each click of Box
   std::string listKeys;  // characters ListCombo's key-press handler saw
-  int btnClicks = 0, comboChanges = 0, timerFires = 0, aboutClicks = 0, closeQueries = 0;
+  int btnClicks = 0, comboChanges = 0, timerFires = 0, aboutClicks = 0, closeQueries = 0, lblClicks = 0;
   std::vector<std::pair<int, int>> selected;
   std::vector<TUDBtnType> steps;
   bool allowClose = true;
@@ -114,6 +114,7 @@ class TQtTestForm : public TForm {
   void TimerTimer(TObject*) { ++timerFires; }
   void UpDownClick(TObject*, TUDBtnType b) { steps.push_back(b); }
   void AboutItemClick(TObject*) { ++aboutClicks; }
+  void LblClick(TObject*) { ++lblClicks; }
 
   static void Publish(FormClass<TQtTestForm>& c) {
     FORM_FIELD(c, TQtTestForm, Group);
@@ -149,6 +150,7 @@ class TQtTestForm : public TForm {
     FORM_HANDLER(c, TQtTestForm, TimerTimer);
     FORM_HANDLER(c, TQtTestForm, UpDownClick);
     FORM_HANDLER(c, TQtTestForm, AboutItemClick);
+    FORM_HANDLER(c, TQtTestForm, LblClick);
   }
 };
 
@@ -193,7 +195,7 @@ void RegisterForms() {
       {Kind::UpDown, "UpDown", "", {8, 260, 34, 20},
        {{"Min", "0"}, {"Max", "3"}, {"Position", "1"}, {"Orientation", "udHorizontal"}},
        {{"OnClick", "UpDownClick"}}},
-      {Kind::Label, "Lbl", "", {8, 290, 100, 16}, {{"Caption", "Ready"}}, {}},
+      {Kind::Label, "Lbl", "", {8, 290, 100, 16}, {{"Caption", "Ready"}}, {{"OnClick", "LblClick"}}},
       {Kind::ProgressBar, "Bar", "", {8, 310, 200, 16}, {{"Max", "100"}, {"Step", "1"}}, {}},
       {Kind::StringGrid, "Grid", "", {220, 8, 670, 600},
        {{"ColCount", "17"}, {"RowCount", "513"}, {"DefaultColWidth", "50"}, {"DefaultRowHeight", "24"},
@@ -527,6 +529,68 @@ TEST_F(QtWidgetsetTest, UpDownStepsOncePerClick) {
   EXPECT_EQ(form_->UpDown->Position(), 2);
   EXPECT_EQ(form_->steps,
             (std::vector<TUDBtnType>{TUDBtnType::btNext, TUDBtnType::btNext, TUDBtnType::btNext, TUDBtnType::btPrev}));
+}
+
+TEST_F(QtWidgetsetTest, LabelClickRunsOnClickOnce) {
+  auto* lbl = Widget<QLabel>(*form_->Lbl);
+  QTest::mouseClick(lbl, Qt::LeftButton);
+  EXPECT_EQ(form_->lblClicks, 1);
+  QTest::mouseClick(lbl, Qt::RightButton);
+  EXPECT_EQ(form_->lblClicks, 1) << "only the left button clicks";
+  form_->Lbl->SetEnabled(false);
+  QTest::mouseClick(lbl, Qt::LeftButton);
+  EXPECT_EQ(form_->lblClicks, 1);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(QtWidgetsetTest, RepaintPaintsWithoutTheEventLoop) {
+  QWidget* lbl = QtWidgetset::WidgetOf(*form_->Lbl);
+  QCoreApplication::processEvents();  // nothing pending
+  PaintCounter counter;
+  lbl->installEventFilter(&counter);
+  form_->Lbl->SetCaption("1F");
+  EXPECT_EQ(counter.paints, 0) << "a write alone paints when events are processed";
+  form_->Lbl->Repaint();
+  EXPECT_EQ(counter.paints, 1);
+  lbl->removeEventFilter(&counter);
+}
+
+TEST_F(QtWidgetsetTest, PicturesAndIconsCanBeXpmText) {
+  const std::string xpm =
+      "/* XPM */\n"
+      "static const char* pic[] = {\n"
+      "\"3 2 2 1\",\n"
+      "\"  c None\",\n"
+      "\". c #FF0000\",\n"
+      "\". .\",\n"
+      "\" . \"};\n";
+  form_->SetIcon(xpm);
+  const QList<QSize> sizes = QtWidgetset::WindowOf(*form_)->windowIcon().availableSizes();
+  ASSERT_FALSE(sizes.isEmpty());
+  EXPECT_EQ(sizes.first(), QSize(3, 2));
+  form_->SetIcon("");
+  EXPECT_TRUE(QtWidgetset::WindowOf(*form_)->windowIcon().availableSizes().isEmpty());
+}
+
+TEST_F(QtWidgetsetTest, FormPositionFollowsTheModelAndTheUser) {
+  QWidget* window = QtWidgetset::WindowOf(*form_);
+  form_->SetTop(120);
+  form_->SetLeft(60);
+  EXPECT_EQ(window->pos(), QPoint(60, 120));
+  // A move the model did not ask for (the user dragging the frame) is read back.
+  window->move(200, 150);
+  for (int i = 0; i < 100 && form_->Left() != 200; ++i) QTest::qWait(5);
+  EXPECT_EQ(form_->Left(), 200);
+  EXPECT_EQ(form_->Top(), 150);
 }
 
 TEST_F(QtWidgetsetTest, MenuItemWithoutSubItemsIsClickedItself) {
