@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/picsim/ProgramSide.h"
+#include "tests/picsim/SimFixture.h"
 #include "tools/picsim/PicSim.h"
 
 using namespace std::chrono_literals;
@@ -18,17 +19,8 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class ChipSequences : public ::testing::Test {
+class ChipSequences : public SimOnPty {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim.Start());
-    ASSERT_TRUE(PortOpen(sim.SlavePath()));
-  }
-  void TearDown() override {
-    PortClose();
-    sim.Stop();
-    EXPECT_THAT(sim.Violations(), IsEmpty());
-  }
   Program Use(std::string_view device) {
     EXPECT_TRUE(sim.SelectDevice(device));
     sim.ClearLog();
@@ -75,7 +67,6 @@ class ChipSequences : public ::testing::Test {
   // Distinct words that fit every core width.
   static uint16_t Pattern(unsigned a) { return uint16_t((0x0A5 + 0x13 * a) & 0x0FFF); }
 
-  picsim::Simulator sim;
 };
 
 // ---- range reads ------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/picsim/LinkOps.h"
+#include "tests/picsim/SimFixture.h"
 
 using namespace std::chrono_literals;
 using namespace linkops;
@@ -29,17 +30,8 @@ namespace {
 
 constexpr int kAck = 0x06, kNak = 0x15;
 
-class SimTest : public ::testing::Test {
+class SimTest : public SimOnPty {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim.Start());
-    ASSERT_TRUE(PortOpen(sim.SlavePath()));
-  }
-  void TearDown() override {
-    PortClose();
-    sim.Stop();
-    EXPECT_THAT(sim.Violations(), IsEmpty());
-  }
   void Use(std::string_view device) {
     ASSERT_TRUE(sim.SelectDevice(device));
     dev = sim.Device();
@@ -80,7 +72,6 @@ class SimTest : public ::testing::Test {
     return w;
   }
 
-  picsim::Simulator sim;
   PicDevices::DevSpecs dev = sim.Device();
 };
 
