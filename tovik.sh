@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev)
+packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev gputils fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -29,9 +29,12 @@ case "${1:-run}" in
     CXX=clang++-14 cmake -S . -B build-fuzz -DTOVIK_FUZZ=ON >/dev/null
     cmake --build build-fuzz -j "$jobs"
     corpus=$(mktemp -d)
-    trap 'rm -rf "$corpus"' EXIT
+    hexcorpus=$(mktemp -d)
+    trap 'rm -rf "$corpus" "$hexcorpus"' EXIT
     cp fuzz/corpus/ini/* "$corpus"/
     ./build-fuzz/fuzz/ini_fuzz -max_total_time=20 -artifact_prefix=build-fuzz/ "$corpus"
+    cp fuzz/corpus/hex/* "$hexcorpus"/
+    ./build-fuzz/fuzz/hex_fuzz -max_total_time=20 -artifact_prefix=build-fuzz/ "$hexcorpus"
     ;;
   *)    echo "usage: $0 run|test" >&2; exit 2 ;;
 esac

@@ -249,6 +249,21 @@ void QtWidgetset::ApplyHintSettings(const TApplicationProperties& props) {
   qApp->installEventFilter(hintTimer_.get());
 }
 
+// A label sizes itself to its caption, as the windows were laid out with
+// labels that grow: a caption wider or taller than the designed box at this
+// font is shown whole instead of clipped. The model keeps the designed size.
+namespace {
+void PlaceControl(const TControl& c, QWidget& w) {
+  int width = c.Width(), height = c.Height();
+  if (c.GetKind() == Kind::Label) {
+    const QSize natural = w.sizeHint();
+    width = std::max(width, natural.width());
+    height = std::max(height, natural.height());
+  }
+  w.setGeometry(c.Left(), c.Top(), width, height);
+}
+}  // namespace
+
 void QtWidgetset::BuildControl(TControl& c) {
   QWidget* parent = ClientOf(*c.Parent());
   QWidget* w = nullptr;
@@ -518,7 +533,7 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
   QWidget* w = ctl ? As<QWidget>(*ctl) : nullptr;
   if (!w) return;
   switch (p) {
-    case Prop::Bounds: w->setGeometry(ctl->Left(), ctl->Top(), ctl->Width(), ctl->Height()); return;
+    case Prop::Bounds: PlaceControl(*ctl, *w); return;
     case Prop::Enabled: w->setEnabled(ctl->Enabled()); return;
     case Prop::Visible: w->setVisible(ctl->Visible()); return;
     case Prop::Hint:
@@ -603,7 +618,10 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
   }
   if (p != Prop::Caption) return;
   const QString caption = FromModel(ctl->Caption());
-  if (auto* label = dynamic_cast<QLabel*>(w)) label->setText(caption);
+  if (auto* label = dynamic_cast<QLabel*>(w)) {
+    label->setText(caption);
+    PlaceControl(*ctl, *w);
+  }
   else if (auto* button = dynamic_cast<QAbstractButton*>(w)) button->setText(caption);
   else if (auto* group = dynamic_cast<QGroupBox*>(w)) group->setTitle(caption);
   else w->update();  // the panel paints its caption

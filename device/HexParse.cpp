@@ -1,0 +1,78 @@
+// The Intel HEX line parser: outside input, so it reads only inside the line
+// and turns every defect into False; it needs no windows and builds alone.
+#include <cstddef>
+
+#include "device/HexRecords.h"
+
+namespace HexRecords {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte spelled by the two characters at pos (pos + 2 <= size is the
+// caller's promise); -1 unless both are hexadecimal digits.
+int ByteAt(std::string_view s, std::size_t pos) {
+  const int hi = HexDigit(s[pos]);
+  const int lo = HexDigit(s[pos + 1]);
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+// Field positions, counted from 0: mark 0, count 1-2, address 3-6, type 7-8,
+// data from 9, checksum in the last two characters.
+constexpr std::size_t kCountPos = 1;
+constexpr std::size_t kAddrPos = 3;
+constexpr std::size_t kTypePos = 7;
+constexpr std::size_t kDataPos = 9;
+constexpr std::size_t kFrame = 11;  // every character but the data digits
+
+}  // namespace
+
+bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data,
+                        uint16_t& RecType) {
+  if (Line.size() < kCountPos + 2) return false;
+  const int n = ByteAt(Line, kCountPos);
+  if (n < 0) return false;
+  const std::size_t bytes = static_cast<std::size_t>(n);
+  if (Line.size() != 2 * bytes + kFrame) return false;  // trailing blanks included
+  if (bytes % 2 != 0) return false;                     // no half words
+
+  const int addrHi = ByteAt(Line, kAddrPos);
+  const int addrLo = ByteAt(Line, kAddrPos + 2);
+  const int type = ByteAt(Line, kTypePos);
+  if (addrHi < 0 || addrLo < 0 || type < 0) return false;
+  unsigned sum = static_cast<unsigned>(n + addrHi + addrLo + type);
+
+  // Each word comes low byte first; the text turns it round to HHLL.
+  std::string data;
+  data.reserve(2 * bytes);
+  for (std::size_t low = kDataPos; low < kDataPos + 2 * bytes; low += 4) {
+    const int lo = ByteAt(Line, low);
+    const int hi = ByteAt(Line, low + 2);
+    if (lo < 0 || hi < 0) return false;
+    sum += static_cast<unsigned>(lo + hi);
+    data.append(Line.substr(low + 2, 2));
+    data.append(Line.substr(low, 2));
+  }
+
+  const int check = ByteAt(Line, kDataPos + 2 * bytes);
+  if (check < 0 || static_cast<unsigned>(check) != (256 - sum % 256) % 256) return false;
+
+  Addr = static_cast<uint16_t>((addrHi * 256 + addrLo) / 2);
+  Count = static_cast<uint16_t>(n / 2);
+  Data = std::move(data);
+  RecType = static_cast<uint16_t>(type);
+  return true;
+}
+
+bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, std::string& Data,
+                    uint16_t& RecType) {
+  return ParseHexRecordView(std::string_view(Line), Addr, Count, Data, RecType);
+}
+
+}  // namespace HexRecords

@@ -1,0 +1,62 @@
+// HexRecords: single Intel HEX records as the program reads and writes them.
+// Records carry byte addresses; the images and the device profiles use word
+// addresses (a PIC program word is 12 or 14 bits, stored in two bytes, low
+// byte first). Data EEPROM byte e lives in the word at 2100h + e.
+//
+// The parser (HexParse.cpp) needs nothing but the standard library; the
+// builders (HexRecords.cpp) read the memory image grids of ProgMem and DataMem.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace HexRecords {
+
+// The end-of-file record, the last line of every HEX file the program saves.
+inline constexpr char HexEofRecord[] = ":00000001FF";
+// Start of a one-word record: count 02, then (after the inserted address) type 00.
+inline constexpr char HexWordHeader[] = ":0200";
+// Start of the ID-locations record: count 08, then (after the address) type 00.
+inline constexpr char HexIDHeader[] = ":0800";
+
+// Checks and decodes one line (without its line end). True only for a record
+// of exactly 2n + 11 characters whose fields are hexadecimal (either case),
+// whose byte count n is even and whose checksum is right; the first character
+// is not examined. Then Addr = byte address div 2 [word], Count = n div 2
+// [words], RecType = the type as it stands, and Data = four characters per
+// word in record order, high byte's digits first (HHLL, like an image cell),
+// spelled as the line spells them. On False the outputs are left untouched.
+// A record with an odd byte count is refused: its unpaired byte is half a
+// word that could only be dropped or made up.
+bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, std::string& Data,
+                    uint16_t& RecType);
+// The same over any run of characters; reads nothing outside `Line`.
+bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data,
+                        uint16_t& RecType);
+
+// The data record of the program words Addr .. Addr + Count - 1 [word
+// addresses; Count 1 to 8 from the callers], data digits copied from the cells
+// of ProgMem::ProgMemForm->PMemViewSG as they are spelled.
+// Throws std::out_of_range for a word outside the program image, and
+// platform::EConvertError for a cell that is not four hexadecimal digits.
+std::string BuildProgMemHexRecord(int Addr, int Count);
+
+// The data record of the EEPROM bytes Addr .. Addr + Count - 1 [EEPROM byte
+// addresses 0 to 255; Count 1 to 8 from the callers], each stored as the low
+// byte of a word from byte address 4200h + 2 * Addr on, its high byte 00; the
+// digits come from the cells of DataMem::DataMemForm->DMemEditSG as spelled.
+// Throws std::out_of_range for a byte outside the data image, and
+// platform::EConvertError for a cell that is not two hexadecimal digits.
+std::string BuildDataMemHexRecord(int Addr, int Count);
+
+// A data record of one word, low byte first, at byte address Addr.
+std::string BuildWordHexRecord(uint16_t Addr, uint16_t Value);
+
+// The ID-locations record at byte address Addr: four words, one per digit of
+// IDText (most significant first), each word's low byte the digit's value.
+// The digits are copied as spelled. Throws std::invalid_argument unless IDText
+// has exactly four characters, platform::EConvertError for a non-hex digit.
+std::string BuildIDCodeHexRecord(uint16_t Addr, const std::string& IDText);
+
+}  // namespace HexRecords

@@ -1,0 +1,102 @@
+// Fuzz target for the HEX line parser. The line lives in a heap block of
+// exactly its own size, so a read past its end is an overflow that the
+// address sanitizer reports (a std::string's buffer has slack behind it).
+// The parser's verdict must match a second, plain reading of the record
+// format, and every record it accepts must rebuild from its outputs to the
+// same characters: digit case may differ only in the fields the parser turns
+// into numbers, never in the data it hands on as text.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/HexRecords.h"
+
+namespace {
+
+int Digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Hex2(unsigned v) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[(v >> 4) & 0xF], kDigits[v & 0xF]};
+}
+
+// The record format read plainly: after the mark, pairs of hex digits whose
+// first byte is the count n, 2n + 11 characters in all, n even (no half
+// words), and all bytes together, checksum included, summing to 0 mod 256.
+bool WellFormed(std::string_view line, std::vector<unsigned>& bytes) {
+  if (line.size() < 11 || line.size() % 2 == 0) return false;
+  for (std::size_t i = 1; i < line.size(); i += 2) {
+    const int hi = Digit(line[i]), lo = Digit(line[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes.push_back(static_cast<unsigned>(hi * 16 + lo));
+  }
+  const unsigned n = bytes[0];
+  if (line.size() != 2 * n + 11 || n % 2 != 0) return false;
+  unsigned sum = 0;
+  for (unsigned b : bytes) sum += b;
+  return sum % 256 == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::unique_ptr<char[]> exact(new char[size]);
+  if (size) std::memcpy(exact.get(), data, size);
+  const std::string_view line(exact.get(), size);
+
+  uint16_t addr = 0xBEEF, count = 0xBEEF, type = 0xBEEF;
+  std::string text = "untouched";
+  const bool ok = HexRecords::ParseHexRecordView(line, addr, count, text, type);
+
+  // The std::string entry point gives the same answer.
+  uint16_t addr2 = 0xBEEF, count2 = 0xBEEF, type2 = 0xBEEF;
+  std::string text2 = "untouched";
+  if (HexRecords::ParseHexRecord(std::string(line), addr2, count2, text2, type2) != ok) std::abort();
+  if (addr2 != addr || count2 != count || type2 != type || text2 != text) std::abort();
+
+  std::vector<unsigned> bytes;
+  if (WellFormed(line, bytes) != ok) std::abort();
+  if (!ok) {
+    if (addr != 0xBEEF || count != 0xBEEF || type != 0xBEEF || text != "untouched") std::abort();
+    return 0;
+  }
+
+  // Rebuild from the outputs. The mark is not examined and the low bit of an
+  // odd byte address is dropped, so those two come from the line itself.
+  const unsigned byteAddr = bytes[1] * 256 + bytes[2];
+  if (addr != byteAddr / 2) std::abort();
+  if (text.size() != 4u * count) std::abort();
+  const unsigned n = 2u * count;
+  const unsigned b = 2u * addr + (byteAddr & 1u);
+  std::string fields = Hex2(n) + Hex2(b >> 8) + Hex2(b) + Hex2(type);
+  std::string dataField;
+  unsigned sum = n + (b >> 8) + (b & 0xFF) + type;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view word(text.data() + 4 * k, 4);  // HHLL
+    for (char c : word)
+      if (Digit(c) < 0) std::abort();
+    dataField.append(word.substr(2, 2));
+    dataField.append(word.substr(0, 2));
+    sum += static_cast<unsigned>(Digit(word[0]) * 16 + Digit(word[1]) + Digit(word[2]) * 16 + Digit(word[3]));
+  }
+  const std::string check = Hex2((256 - sum % 256) % 256);
+
+  if (line.size() != 1 + fields.size() + dataField.size() + 2) std::abort();
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (Upper(line[1 + i]) != fields[i]) std::abort();
+  if (line.substr(9, dataField.size()) != dataField) std::abort();  // exactly as spelled
+  for (std::size_t i = 0; i < 2; ++i)
+    if (Upper(line[line.size() - 2 + i]) != check[i]) std::abort();
+  return 0;
+}

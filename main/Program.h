@@ -1,0 +1,17 @@
+// The program body, over whichever widgetset renders it.
+#pragma once
+
+#include "platform/Widgetset.h"
+
+namespace program {
+
+// Every module's initialisation, each after the modules it uses; the window
+// modules in the order the program body needs (the main window's last).
+void InitModules();
+// Creates the seven windows in the fixed order; the first, TMainForm, becomes
+// the application's main window. The application must be initialised.
+void CreateWindows();
+// The whole program: modules, application, windows, event loop, finalisation.
+void MainProgram(platform::Widgetset& ws);
+
+}  // namespace program

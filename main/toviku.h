@@ -1,0 +1,197 @@
+// toviku: the main window TMainForm and the state of its unit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "device/PicDevices.h"
+#include "platform/Forms.h"
+
+namespace toviku {
+
+class TMainForm : public platform::TForm {
+ public:
+  static constexpr const char* kClassName = "TMainForm";
+
+  platform::TGroupBox* DeviceBox = nullptr;
+  platform::TComboBox* DeviceComboBox = nullptr;
+  platform::TRadioButton* ZifRbtn1 = nullptr;
+  platform::TRadioButton* ICSPRbtn = nullptr;
+  platform::TGroupBox* ProtectionBox = nullptr;
+  platform::TComboBox* ProtectComboBox = nullptr;
+  platform::TGroupBox* ConfigOptBox = nullptr;
+  platform::TCheckBox* WatchdogCbx = nullptr;
+  platform::TCheckBox* PowerupTimerCbx = nullptr;
+  platform::TCheckBox* LvpCbx = nullptr;
+  platform::TCheckBox* BrownoutCbx = nullptr;
+  platform::TCheckBox* MclrCbx = nullptr;
+  platform::TCheckBox* DebugCbx = nullptr;
+  platform::TCheckBox* DataCodeProtectCbx = nullptr;
+  platform::TCheckBox* ProgMemWriteCbx = nullptr;
+  platform::TUpDown* PMProtectUpDown = nullptr;
+  platform::TCheckBox* ParityErrCbx = nullptr;
+  platform::TGroupBox* OscillatorGroupBox = nullptr;
+  platform::TComboBox* OscBox = nullptr;
+  platform::TGroupBox* ProgMemBox = nullptr;
+  platform::TLabel* Label3 = nullptr;
+  platform::TLabel* Label4 = nullptr;
+  platform::TMaskEdit* ProgStartMaskEdit = nullptr;
+  platform::TMaskEdit* ProgEndMaskEdit = nullptr;
+  platform::TCheckBox* PMFromFileCbx = nullptr;
+  platform::TButton* ProgMemMaxBtn = nullptr;
+  platform::TGroupBox* DataMemBox = nullptr;
+  platform::TLabel* Label5 = nullptr;
+  platform::TLabel* Label6 = nullptr;
+  platform::TMaskEdit* DataStartMaskEdit = nullptr;
+  platform::TMaskEdit* DataEndMaskEdit = nullptr;
+  platform::TCheckBox* DMFromFileCbx = nullptr;
+  platform::TButton* DataMemBaxBtn = nullptr;
+  platform::TGroupBox* ConfigBox = nullptr;
+  platform::TMaskEdit* ConfigMaskEdit = nullptr;
+  platform::TButton* ReadConfigBtn = nullptr;
+  platform::TButton* WriteConfigBtn = nullptr;
+  platform::TButton* BuildConfigBtn = nullptr;
+  platform::TButton* ExpandConfigBtn = nullptr;
+  platform::TGroupBox* IDBox = nullptr;
+  platform::TMaskEdit* IDCodeMaskEdit = nullptr;
+  platform::TButton* ReadIDCodeBtn = nullptr;
+  platform::TButton* WriteIDCodeBtn = nullptr;
+  platform::TGroupBox* OscalBox = nullptr;
+  platform::TMaskEdit* OscalMaskEdit = nullptr;
+  platform::TButton* OsCalReadBtn = nullptr;
+  platform::TButton* WriteOscalBtn = nullptr;
+  platform::TGroupBox* TargetsBox = nullptr;
+  platform::TCheckBox* PrgMemTargetCbx = nullptr;
+  platform::TCheckBox* DataMemTargetCbx = nullptr;
+  platform::TCheckBox* IDCodeTargetCbx = nullptr;
+  platform::TCheckBox* ConfigTargetCbx = nullptr;
+  platform::TGroupBox* ToDoBox = nullptr;
+  platform::TCheckBox* ToDoReadCbx = nullptr;
+  platform::TCheckBox* ToDoReloadCbx = nullptr;
+  platform::TCheckBox* ToDoEraseCbx = nullptr;
+  platform::TCheckBox* ToDoBlancCbx = nullptr;
+  platform::TCheckBox* ToDoWriteCbx = nullptr;
+  platform::TCheckBox* ToDoVerifyCbx = nullptr;
+  platform::TCheckBox* ToDoProtectCbx = nullptr;
+  platform::TCheckBox* SilentCbx = nullptr;
+  platform::TButton* StartBtn = nullptr;
+  platform::TButton* StopBtn = nullptr;
+  platform::TButton* ContinueBtn = nullptr;
+  platform::TButton* AbortBtn = nullptr;
+  platform::TProgressBar* ProgressBar = nullptr;
+  platform::TLabel* MsgLabel = nullptr;
+  platform::TMainMenu* MainMenu = nullptr;
+  platform::TMenuItem* FileMenuItem = nullptr;
+  platform::TMenuItem* FileOpenMenuItem = nullptr;
+  platform::TMenuItem* ReLoadMenuItem = nullptr;
+  platform::TMenuItem* FileSaveMenuItem = nullptr;
+  platform::TMenuItem* MenuItem2 = nullptr;
+  platform::TMenuItem* LoadOscalMenuItem = nullptr;
+  platform::TMenuItem* SaveOscalMenuItem = nullptr;
+  platform::TMenuItem* MenuItem1 = nullptr;
+  platform::TMenuItem* FileQuitMenuItem = nullptr;
+  platform::TMenuItem* ProjectMenuItem = nullptr;
+  platform::TMenuItem* ProjectLoadMenuItem = nullptr;
+  platform::TMenuItem* SaveProjectAsMenuItem = nullptr;
+  platform::TMenuItem* ViewMenuItem = nullptr;
+  platform::TMenuItem* ViewProgramMemoryMenuItem = nullptr;
+  platform::TMenuItem* ViewDataMemoryMenuItem = nullptr;
+  platform::TMenuItem* ActionMenuItem = nullptr;
+  platform::TMenuItem* ActionErasePicMenuItem = nullptr;
+  platform::TMenuItem* WriteConfigTestMenuItem = nullptr;
+  platform::TMenuItem* MenuItem3 = nullptr;
+  platform::TMenuItem* ActionProtectMenuItem = nullptr;
+  platform::TMenuItem* SystemMenuItem = nullptr;
+  platform::TMenuItem* SystemSelectPortMenuItem = nullptr;
+  platform::TMenuItem* SystemInitPortMenuItem = nullptr;
+  platform::TMenuItem* SystemReleasePortMenuItem = nullptr;
+  platform::TMenuItem* MenuItem4 = nullptr;
+  platform::TMenuItem* SystemCommPadMenuItem = nullptr;
+  platform::TMenuItem* AboutMenuItem = nullptr;
+  platform::TOpenDialog* OpenDialog1 = nullptr;
+  platform::TSaveDialog* SaveDialog1 = nullptr;
+  platform::TTimer* DelayTimer = nullptr;
+  platform::TApplicationProperties* ApplicationProperties1 = nullptr;
+
+  // Waits `ms` milliseconds [at least 1] on DelayTimer, handling pending
+  // events meanwhile; returns after the timer's first expiry.
+  void Delay(int32_t ms);
+  // Handles every pending event once and returns at once.
+  void Work();
+
+  void MainFormCreate(platform::TObject* Sender);
+  void MainFormShow(platform::TObject* Sender);
+  void MainFormCloseQuery(platform::TObject* Sender, bool& CanClose);
+  void MainFormClose(platform::TObject* Sender, platform::TCloseAction& CloseAction);
+  void MainFormActivate(platform::TObject* Sender);
+  void FileQuitMenuItemClick(platform::TObject* Sender);
+  void ProgStartMaskEditKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void ProgStartMaskEditKeyPress(platform::TObject* Sender, char& Key);
+  void DeviceComboBoxChange(platform::TObject* Sender);
+  void DeviceComboBoxKeyPress(platform::TObject* Sender, char& Key);
+  void OscBoxKeyPress(platform::TObject* Sender, char& Key);
+  void ProtectComboBoxKeyPress(platform::TObject* Sender, char& Key);
+  void ProgMemWriteCbxClick(platform::TObject* Sender);
+  void PMProtectUpDownClick(platform::TObject* Sender, platform::TUDBtnType Button);
+  void BuildConfigBtnClick(platform::TObject* Sender);
+  void ExpandConfigBtnClick(platform::TObject* Sender);
+  void ActionErasePicMenuItemClick(platform::TObject* Sender);
+  void StartBtnClick(platform::TObject* Sender);
+  void ConfigTargetCbxClick(platform::TObject* Sender);
+  void ToDoReadCbxClick(platform::TObject* Sender);
+  void ToDoReloadCbxClick(platform::TObject* Sender);
+  void ToDoEraseCbxClick(platform::TObject* Sender);
+  void ToDoBlancCbxClick(platform::TObject* Sender);
+  void ToDoWriteCbxClick(platform::TObject* Sender);
+  void ToDoVerifyCbxClick(platform::TObject* Sender);
+  void ToDoProtectCbxClick(platform::TObject* Sender);
+  void ProgMemMaxBtnClick(platform::TObject* Sender);
+  void DataMemBaxBtnClick(platform::TObject* Sender);
+  void FileOpenMenuItemClick(platform::TObject* Sender);
+  void ReLoadMenuItemClick(platform::TObject* Sender);
+  void FileSaveMenuItemClick(platform::TObject* Sender);
+  void LoadOscalMenuItemClick(platform::TObject* Sender);
+  void SaveOscalMenuItemClick(platform::TObject* Sender);
+  void ProjectLoadMenuItemClick(platform::TObject* Sender);
+  void SaveProjectAsMenuItemClick(platform::TObject* Sender);
+  void DelayTimerTimer(platform::TObject* Sender);
+  void StopBtnClick(platform::TObject* Sender);
+  void ContinueBtnClick(platform::TObject* Sender);
+  void AbortBtnClick(platform::TObject* Sender);
+  void ReadConfigBtnClick(platform::TObject* Sender);
+  void WriteConfigBtnClick(platform::TObject* Sender);
+  void ReadIDCodeBtnClick(platform::TObject* Sender);
+  void WriteIDCodeBtnClick(platform::TObject* Sender);
+  void OsCalReadBtnClick(platform::TObject* Sender);
+  void WriteOscalBtnClick(platform::TObject* Sender);
+  void WriteConfigTestMenuItemClick(platform::TObject* Sender);
+  void ActionProtectMenuItemClick(platform::TObject* Sender);
+  void SystemSelectPortMenuItemClick(platform::TObject* Sender);
+  void SystemInitPortMenuItemClick(platform::TObject* Sender);
+  void SystemReleasePortMenuItemClick(platform::TObject* Sender);
+  void SystemCommPadMenuItemClick(platform::TObject* Sender);
+  void ViewProgramMemoryMenuItemClick(platform::TObject* Sender);
+  void ViewDataMemoryMenuItemClick(platform::TObject* Sender);
+  void AboutMenuItemClick(platform::TObject* Sender);
+
+  static void Publish(platform::FormClass<TMainForm>& c);
+};
+
+extern TMainForm* MainForm;              // the application's main window
+
+// State of the unit; MainWindowUnitInit puts it back to its start values.
+extern PicDevices::DevSpecs CurDev;     // the selected device's profile
+extern bool DelayDone;                  // the pending Delay has ended
+extern std::string ConfFileName;        // full path of the settings file
+extern std::string SavedDlgFileName;    // a file dialog's name kept aside
+extern std::string ProjectFileName;     // the current project, empty for none
+extern int MainTop, MainLeft;           // remembered position [pixels]
+extern bool ProgMemViewShown, DataMemViewShown;  // opened from the View menu in this run
+extern bool Activated;                  // the first activation has been handled
+extern uint16_t ConfigWord;             // the configuration word
+extern const char* const BuildStr;      // the build tag shown by About
+
+// Module initialisation: state as above, definition registered as "TMainForm".
+void MainWindowUnitInit();
+
+}  // namespace toviku

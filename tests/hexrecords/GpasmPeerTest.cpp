@@ -1,0 +1,251 @@
+// Real HEX files from a peer: gpasm assembles a small program for each part,
+// with its configuration word, ID locations and data EEPROM. Every line of
+// the file must parse to the words placed in the source, and the builders,
+// given those words in the images, must write the same lines again.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ImageWindows.h"
+#include "device/HexRecords.h"
+#include "platform/services/Conversions.h"
+
+#ifndef TOVIK_GPASM
+#error "TOVIK_GPASM (the path of gpasm, empty when not found) must be defined by the build"
+#endif
+
+using namespace HexRecords;
+
+namespace hextest {
+namespace {
+
+struct Chip {
+  const char* name;    // gpasm's processor name
+  int lastProg;        // last program word address a program may use
+  unsigned wordMask;   // 12-bit or 14-bit core
+  int cfgAddr, idAddr;  // word addresses
+  int eepromSize;      // bytes; 0: none
+  uint16_t config;
+  const char* id;      // the ID code's four digits
+};
+
+const Chip kChips[] = {
+    {"16f628a", 0x07FF, 0x3FFF, 0x2007, 0x2000, 128, 0x3F18, "1A2B"},
+    {"16f84a", 0x03FF, 0x3FFF, 0x2007, 0x2000, 64, 0x3FF1, "C0DE"},
+    // 3FFh holds the factory oscillator calibration; gpasm keeps code out of it.
+    {"12f675", 0x03FE, 0x3FFF, 0x2007, 0x2000, 128, 0x31C4, "0675"},
+    {"12c508", 0x01FF, 0x0FFF, 0x0FFF, 0x0200, 0, 0x0FEA, "508F"},
+    {"16f877a", 0x1FFF, 0x3FFF, 0x2007, 0x2000, 256, 0x3F72, "877A"},
+};
+
+struct Case {
+  const Chip* chip;
+  const char* format;  // gpasm's -a: inhx32 (its default) or inhx8m
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.chip->name << " " << c.format; }
+
+std::string Name(const ::testing::TestParamInfo<Case>& info) {
+  return std::string("p") + info.param.chip->name + "_" + info.param.format;
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const Chip& c : kChips)
+    for (const char* f : {"inhx32", "inhx8m"}) cases.push_back({&c, f});
+  return cases;
+}
+
+// Program words: runs that start inside a 16-byte record, cross record
+// boundaries, fill whole records, and end on the part's last address.
+std::map<int, uint16_t> ProgramWords(const Chip& chip) {
+  std::map<int, uint16_t> words;
+  auto run = [&](int from, int n) {
+    for (int a = from; a < from + n; ++a)
+      words[a] = static_cast<uint16_t>((static_cast<unsigned>(a) * 0x9E37u + 0x1A5u) & chip.wordMask);
+  };
+  run(0x0000, 3);
+  run(0x000D, 12);
+  run(0x0040, 16);
+  run(chip.lastProg - 8, 9);
+  return words;
+}
+
+// Data EEPROM: one run from byte 0 that stops three bytes short of the end,
+// so the last record is a short one. One run, because gpasm (1.4) takes an
+// org inside the EEPROM region as an offset in file bytes (org 2104h lands at
+// byte address 4204h, EEPROM byte 2), while the program reads EEPROM byte e
+// at word 2100h + e; from 2100h on, one run of "de" agrees with both.
+std::map<int, uint8_t> EepromBytes(const Chip& chip) {
+  std::map<int, uint8_t> bytes;
+  for (int e = 0; e < chip.eepromSize - 3; ++e) bytes[e] = static_cast<uint8_t>((e * 0x4D + 0x3C) & 0xFF);
+  return bytes;
+}
+
+std::string Hex(unsigned v) { return "0x" + platform::IntToHex(v, 4); }
+
+std::string Source(const Chip& chip) {
+  std::ostringstream s;
+  s << "        processor " << chip.name << "\n"
+    << "        __config " << Hex(chip.config) << "\n"
+    << "        __idlocs 0x" << chip.id << "\n";
+  // Runs of values from their org on, eight to a line.
+  auto runs = [&s](const auto& values, unsigned base, const char* directive) {
+    int next = -2, onLine = 0;
+    for (const auto& [a, v] : values) {
+      if (a != next) s << "\n        org " << Hex(base + static_cast<unsigned>(a));
+      if (a != next || onLine == 8) {
+        s << "\n        " << directive << " " << Hex(v);
+        onLine = 1;
+      } else {
+        s << ", " << Hex(v);
+        ++onLine;
+      }
+      next = a + 1;
+    }
+  };
+  runs(ProgramWords(chip), 0, "dw");
+  runs(EepromBytes(chip), 0x2100, "de");
+  s << "\n        end\n";
+  return s.str();
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    ImageWindowsTest::SetUp();
+    std::string tmpl = ::testing::TempDir() + "hexrecords.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << "cannot make a temporary directory";
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    ImageWindowsTest::TearDown();
+  }
+
+  // Assembles the chip's program; the lines of the HEX file, or a failure.
+  ::testing::AssertionResult Assemble(std::vector<std::string>& lines) {
+    const std::string gpasm = TOVIK_GPASM;
+    if (gpasm.empty())
+      return ::testing::AssertionFailure()
+             << "gpasm was not found when the build was configured: install gputils "
+                "(./tovik.sh test does) and configure again";
+    if (access(gpasm.c_str(), X_OK) != 0)
+      return ::testing::AssertionFailure() << "gpasm is no longer at " << gpasm << ": install gputils";
+    const Chip& chip = *GetParam().chip;
+    const std::string asmPath = dir_ + "/" + chip.name + ".asm";
+    const std::string hexPath = dir_ + "/" + chip.name + ".hex";
+    std::ofstream(asmPath) << Source(chip);
+    const std::string cmd = Quoted(gpasm) + " -a " + GetParam().format + " -o " + Quoted(hexPath) +
+                            " " + Quoted(asmPath) + " 2>&1";
+    std::string output;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return ::testing::AssertionFailure() << "cannot run " << cmd;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) output += buf;
+    const int status = pclose(p);
+    // A warning means the source does not fit the part: the test's own mistake.
+    if (status != 0 || !output.empty())
+      return ::testing::AssertionFailure() << cmd << " (status " << status << "):\n" << output
+                                           << "\nsource:\n" << Source(chip);
+    std::ifstream in(hexPath);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.empty()) return ::testing::AssertionFailure() << "gpasm wrote no records";
+    return ::testing::AssertionSuccess();
+  }
+
+  std::string dir_;
+};
+
+TEST_P(GpasmPeer, LinesParseToTheSourceAndTheBuildersWriteThemAgain) {
+  const Chip& chip = *GetParam().chip;
+  const bool inhx32 = std::string(GetParam().format) == "inhx32";
+  std::vector<std::string> lines;
+  ASSERT_TRUE(Assemble(lines));
+  SCOPED_TRACE(Source(chip));
+
+  const std::map<int, uint16_t> program = ProgramWords(chip);
+  const std::map<int, uint8_t> eeprom = EepromBytes(chip);
+  for (const auto& [a, w] : program) SetWord(a, platform::IntToHex(w, 4));
+  for (const auto& [e, b] : eeprom) SetByte(e, platform::IntToHex(b, 2));
+
+  std::map<int, uint16_t> programRead;
+  std::map<int, uint8_t> eepromRead;
+  int configRecords = 0, idRecords = 0, extended = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    SCOPED_TRACE(line);
+    uint16_t addr = 0, count = 0, type = 0;
+    std::string data;
+    ASSERT_TRUE(ParseHexRecord(line, addr, count, data, type));
+    ASSERT_EQ(data.size(), 4u * count);
+    auto word = [&](int k) {
+      return static_cast<uint16_t>(platform::StrToInt("$" + data.substr(4 * static_cast<std::size_t>(k), 4)));
+    };
+    if (type == 1) {
+      EXPECT_EQ(line, HexEofRecord);
+      EXPECT_EQ(i, lines.size() - 1) << "the end record is the last line";
+      continue;
+    }
+    if (type == 4) {  // the upper half of a 32-bit address: 0 for these parts
+      EXPECT_EQ(data, "0000");
+      ++extended;
+      continue;
+    }
+    ASSERT_EQ(type, 0);
+    // The builders make records of at most 8 words, as gpasm does here.
+    ASSERT_LE(count, 8);
+    if (addr == chip.cfgAddr) {
+      ASSERT_EQ(count, 1);
+      EXPECT_EQ(word(0), chip.config);
+      EXPECT_EQ(BuildWordHexRecord(static_cast<uint16_t>(2 * chip.cfgAddr), chip.config), line);
+      ++configRecords;
+    } else if (addr == chip.idAddr) {
+      ASSERT_EQ(count, 4);
+      for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(data.substr(4 * static_cast<std::size_t>(k), 4), "000" + std::string(1, chip.id[k]));
+      EXPECT_EQ(BuildIDCodeHexRecord(static_cast<uint16_t>(2 * chip.idAddr), chip.id), line);
+      ++idRecords;
+    } else if (chip.eepromSize > 0 && addr >= 0x2100) {
+      const int e = addr - 0x2100;
+      ASSERT_LE(e + count, chip.eepromSize);
+      for (int k = 0; k < count; ++k) {
+        EXPECT_EQ(word(k) >> 8, 0) << "EEPROM words have a zero high byte";
+        EXPECT_TRUE(eepromRead.emplace(e + k, static_cast<uint8_t>(word(k))).second) << "twice: " << e + k;
+      }
+      EXPECT_EQ(BuildDataMemHexRecord(e, count), line);
+    } else {
+      ASSERT_LE(addr + count - 1, chip.lastProg);
+      for (int k = 0; k < count; ++k)
+        EXPECT_TRUE(programRead.emplace(addr + k, word(k)).second) << "twice: " << addr + k;
+      EXPECT_EQ(BuildProgMemHexRecord(addr, count), line);
+    }
+  }
+  EXPECT_EQ(programRead, program);
+  EXPECT_EQ(eepromRead, eeprom);
+  EXPECT_EQ(configRecords, 1);
+  EXPECT_EQ(idRecords, 1);
+  EXPECT_EQ(extended, inhx32 ? 1 : 0);
+  EXPECT_EQ(lines.back(), HexEofRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, GpasmPeer, ::testing::ValuesIn(Cases()), Name);
+
+}  // namespace
+}  // namespace hextest

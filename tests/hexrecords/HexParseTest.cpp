@@ -1,0 +1,189 @@
+// The HEX line parser: what it accepts and decodes, and every way a line is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RecordText.h"
+#include "device/HexRecords.h"
+
+using HexRecords::ParseHexRecord;
+using HexRecords::ParseHexRecordView;
+
+namespace {
+
+struct Parsed {
+  bool ok = false;
+  uint16_t addr = 0xAAAA, count = 0xAAAA, type = 0xAAAA;
+  std::string data = "untouched";
+};
+
+Parsed Parse(const std::string& line) {
+  Parsed p;
+  p.ok = ParseHexRecord(line, p.addr, p.count, p.data, p.type);
+  return p;
+}
+
+struct Good {
+  const char* line;
+  uint16_t addr, count, type;
+  const char* data;
+};
+
+// Records the program writes and records other tools put into HEX files.
+const Good kGood[] = {
+    {":040000000528FF3F91", 0x0000, 2, 0, "28053FFF"},       // two program words
+    {":04420A00120034006A", 0x2105, 2, 0, "00120034"},       // EEPROM bytes 5 and 6
+    {":02400E00F13F80", 0x2007, 1, 0, "3FF1"},               // configuration word
+    {":084000000100020003000400AE", 0x2000, 4, 0, "0001000200030004"},  // ID locations
+    {":0207FE00250CC8", 0x03FF, 1, 0, "0C25"},               // last word of a 1K part
+    {":00000001FF", 0x0000, 0, 1, ""},                       // end of file
+    {":020000040000FA", 0x0000, 1, 4, "0000"},               // extended address: no meaning here
+    {":02000004ABCD82", 0x0000, 1, 4, "CDAB"},
+    {":02000100FFFFFF", 0x0000, 1, 0, "FFFF"},               // odd byte address 0001h: word 0
+    {":020003000C30BF", 0x0001, 1, 0, "300C"},               // odd byte address 0003h: word 1
+    {":00123400BA", 0x091A, 0, 0, ""},                       // no data bytes
+    {":0400000005a8ff3f11", 0x0000, 2, 0, "a8053fff"},       // lower case kept as spelled
+    {":02400e00f13f80", 0x2007, 1, 0, "3ff1"},
+    {":0200000001fffe", 0x0000, 1, 0, "ff01"},               // lower-case checksum
+    {":02fffe00aBcD89", 0x7FFF, 1, 0, "cDaB"},               // mixed case, highest address
+    {":10000000FF3FFF3FFF3FFF3FFF3FFF3FFF3FFF3F00", 0x0000, 8, 0,
+     "3FFF3FFF3FFF3FFF3FFF3FFF3FFF3FFF"},
+};
+
+TEST(HexParse, DecodesWellFormedRecords) {
+  for (const Good& g : kGood) {
+    SCOPED_TRACE(g.line);
+    const Parsed p = Parse(g.line);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.addr, g.addr);
+    EXPECT_EQ(p.count, g.count);
+    EXPECT_EQ(p.type, g.type);
+    EXPECT_EQ(p.data, g.data);
+  }
+}
+
+TEST(HexParse, TheFirstCharacterIsNotExamined) {
+  for (const Good& g : kGood) {
+    const Parsed with = Parse(g.line);
+    for (int c = 0; c < 256; ++c) {
+      std::string line = g.line;
+      line[0] = static_cast<char>(c);
+      SCOPED_TRACE(std::string(g.line) + " with first character " + std::to_string(c));
+      const Parsed p = Parse(line);
+      ASSERT_TRUE(p.ok);
+      EXPECT_EQ(p.addr, with.addr);
+      EXPECT_EQ(p.count, with.count);
+      EXPECT_EQ(p.type, with.type);
+      EXPECT_EQ(p.data, with.data);
+    }
+  }
+}
+
+TEST(HexParse, RefusesMalformedLines) {
+  const char* const bad[] = {
+      "",
+      ":",
+      ":0",
+      ":00",
+      ":00000001F",                     // a digit missing
+      ":00000001FF ",                   // trailing blank
+      " :00000001FF",                   // leading blank: one character too many
+      ":00000001FF\r",                  // line end left on the line
+      ":040000000528FF3F9",             // checksum digit missing
+      ":040000000528FF3F",              // checksum missing
+      ":040000000528FF3F9100",          // two characters too many
+      ":050000000528FF3F91",            // count disagrees with the length
+      ":040000000528FF3F92",            // wrong checksum
+      ":040000000528FF3F90",
+      ":00000001FE",
+      ":00000001ff0",
+      ":0G000001FF",                    // not hexadecimal: count
+      ":000G0001FF",                    // address
+      ":0000000GFF",                    // type
+      ":00000001FG",                    // checksum
+      ":040000000528FG3F91",            // data, high byte
+      ":04000000052 FF3F91",            // data, a blank
+      ":0400000005-8FF3F91",
+      ": 0000001FF",                    // blank where a count digit belongs
+      ":+0000001FF",                    // sign where a count digit belongs
+      ":00 00001FF",
+      ":000000x1FF",
+  };
+  for (const char* line : bad) {
+    SCOPED_TRACE(std::string("\"") + line + "\"");
+    EXPECT_FALSE(Parse(line).ok);
+  }
+}
+
+TEST(HexParse, RefusedLinesLeaveTheOutputsUntouched) {
+  const Parsed p = Parse(":040000000528FF3F92");
+  EXPECT_FALSE(p.ok);
+  EXPECT_EQ(p.addr, 0xAAAA);
+  EXPECT_EQ(p.count, 0xAAAA);
+  EXPECT_EQ(p.type, 0xAAAA);
+  EXPECT_EQ(p.data, "untouched");
+}
+
+// Odd byte counts are refused, whatever their checksum: the last byte would
+// be half a word, which the images cannot take without losing or inventing
+// the other half. The refusal happens before any data digit is read, so the
+// data field's end is never passed.
+TEST(HexParse, RefusesOddByteCounts) {
+  for (unsigned n : {1u, 3u, 15u, 17u, 253u, 255u}) {
+    std::vector<uint8_t> bytes;
+    for (unsigned i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(0x11 * i + 5));
+    const std::string line = hextest::Record(0x0100, 0, bytes);
+    SCOPED_TRACE(line);
+    ASSERT_EQ(line.size(), 2 * n + 11);
+    EXPECT_FALSE(Parse(line).ok);
+    // The same record one byte longer (even) passes.
+    if (n == 255) continue;
+    bytes.push_back(0xA5);
+    EXPECT_TRUE(Parse(hextest::Record(0x0100, 0, bytes)).ok);
+  }
+}
+
+TEST(HexParse, LongestEvenRecordDecodesEveryWord) {
+  std::vector<uint16_t> words;
+  for (unsigned i = 0; i < 127; ++i) words.push_back(static_cast<uint16_t>(i * 0x0203 + 0x3A00));
+  const std::string line = hextest::Record(0xFF00, 0, hextest::WordBytes(words));
+  ASSERT_EQ(line.size(), 254u * 2 + 11);
+  const Parsed p = Parse(line);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.addr, 0x7F80);
+  EXPECT_EQ(p.count, 127);
+  EXPECT_EQ(p.data, hextest::WordsText(words));
+}
+
+// Every checksum but the right one is refused, for every byte of a record.
+TEST(HexParse, EveryWrongChecksumIsRefused) {
+  const std::string good = hextest::Record(0x400E, 0, {0xF1, 0x3F});
+  ASSERT_TRUE(Parse(good).ok);
+  const std::string body = good.substr(0, good.size() - 2);
+  for (unsigned c = 0; c < 256; ++c) {
+    const std::string line = body + hextest::Hex2(c);
+    if (line == good) continue;
+    EXPECT_FALSE(Parse(line).ok) << line;
+  }
+}
+
+// The view form stops at the view's end even where the characters behind it
+// would complete a record: nothing past the line is read.
+TEST(HexParse, ViewsEndWhereTheLineEnds) {
+  const std::string buffer = std::string(":040000000528FF3F91") + ":00000001FF";
+  uint16_t a = 0, c = 0, t = 0;
+  std::string d;
+  for (std::size_t len = 0; len < 19; ++len) {
+    EXPECT_FALSE(ParseHexRecordView(std::string_view(buffer.data(), len), a, c, d, t)) << len;
+  }
+  EXPECT_TRUE(ParseHexRecordView(std::string_view(buffer.data(), 19), a, c, d, t));
+  EXPECT_FALSE(ParseHexRecordView(std::string_view(buffer.data(), 20), a, c, d, t));
+  // Characters after an embedded NUL still count as part of the line.
+  EXPECT_FALSE(ParseHexRecord(std::string(":00000001FF\0", 12), a, c, d, t));
+  std::string withNul = ":00000001FF";
+  withNul[0] = '\0';
+  EXPECT_TRUE(ParseHexRecord(withNul, a, c, d, t));
+}
+
+}  // namespace

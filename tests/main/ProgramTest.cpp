@@ -1,0 +1,211 @@
+// The program body, the main window's timed wait and event pass, its key
+// filters and the menu entries that show the other windows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "dialogs/about.h"
+#include "dialogs/comms.h"
+#include "images/DataMem.h"
+#include "images/ProgMem.h"
+
+namespace {
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kWindowOrder = {"TMainForm",   "TComSelectDlg", "TCommsForm",       "TAboutForm",
+                                               "TDataMemForm", "TProgMemForm", "TEraseOptionsForm"};
+
+TEST(ProgramBody, ModulesRegisterEveryDefinitionUnderFormData) {
+  ResetPlatform();
+  program::InitModules();
+  for (const std::string& cls : kWindowOrder) {
+    EXPECT_NE(FormRegistry::Find(cls, "FORMDATA"), nullptr) << cls;
+    EXPECT_EQ(FormRegistry::Find(cls, "RCDATA"), nullptr) << cls;
+  }
+  ResetPlatform();
+}
+
+TEST_F(ProgramTest, CreatesTheSevenWindowsInOrderWithTheMainWindowFirst) {
+  std::vector<std::string> created;
+  for (const auto& f : Application().Forms()) created.push_back(f->ClassName());
+  EXPECT_EQ(created, kWindowOrder);
+  EXPECT_EQ(Application().MainForm(), toviku::MainForm);
+  for (const auto& f : Application().Forms()) EXPECT_FALSE(f->Showing()) << f->ClassName();
+}
+
+TEST(ProgramBody, RunsTheEventLoopUntilTheMainWindowCloses) {
+  ResetPlatform();
+  headless::Headless ws;
+  bool sawMainShowing = false;
+  ws.SetMainLoop([&] {
+    sawMainShowing = toviku::MainForm && toviku::MainForm->Showing();
+    ws.CloseByFrame(*toviku::MainForm);
+  });
+  program::MainProgram(ws);
+  EXPECT_TRUE(sawMainShowing);
+  EXPECT_TRUE(Application().Terminated());
+  ws.VerifyExpectations();
+  ResetPlatform();
+}
+
+// ---- Delay and Work ---------------------------------------------------------
+
+TEST_F(ProgramTest, DelayReturnsAfterTheFirstExpiryHavingHandledEvents) {
+  ws.SetInstantTimers(true);
+  bool posted = false;
+  ws.Post([&] { posted = true; });
+  const size_t before = ws.ProcessCount();
+  Main().Delay(1);
+  EXPECT_TRUE(toviku::DelayDone);
+  EXPECT_TRUE(posted) << "pending events are handled during the wait";
+  EXPECT_GE(ws.ProcessCount() - before, 1u);
+  EXPECT_FALSE(Main().DelayTimer->Enabled()) << "the timer expires once per wait";
+  EXPECT_FALSE(ws.TimerScheduled(*Main().DelayTimer));
+}
+
+TEST_F(ProgramTest, DelayLastsAtLeastTheRequestedInterval) {
+  const auto start = ws.Now();
+  Main().Delay(25);
+  EXPECT_GE(ws.Now() - start, 25ms);
+  EXPECT_FALSE(Main().DelayTimer->Enabled());
+}
+
+TEST_F(ProgramTest, AnExpiryWithNoWaitPendingOnlyStopsTheTimerAndSetsTheFlag) {
+  ws.SetInstantTimers(true);
+  EXPECT_FALSE(toviku::DelayDone);
+  Main().DelayTimer->SetInterval(5);
+  Main().DelayTimer->SetEnabled(true);
+  ASSERT_TRUE(ws.ProcessUntil([] { return toviku::DelayDone; }, 1000ms));
+  EXPECT_FALSE(Main().DelayTimer->Enabled());
+}
+
+TEST_F(ProgramTest, AWaitStartedInsideAWaitEndsBothAtTheNextExpiry) {
+  ws.SetInstantTimers(true);
+  bool innerReturned = false;
+  ws.Post([&] {
+    Main().Delay(20);
+    innerReturned = true;
+  });
+  const auto start = ws.Now();
+  Main().Delay(1000);
+  EXPECT_TRUE(innerReturned);
+  // The inner wait restarted the one timer; its expiry ended the outer wait too.
+  EXPECT_LT(ws.Now() - start, 1000ms);
+  EXPECT_GE(ws.Now() - start, 20ms);
+  EXPECT_FALSE(Main().DelayTimer->Enabled());
+}
+
+TEST_F(ProgramTest, WorkHandlesPendingEventsOnceAndReturns) {
+  int runs = 0;
+  ws.Post([&] { ++runs; });
+  ws.Post([&] { ++runs; });
+  const size_t before = ws.ProcessCount();
+  Main().Work();
+  EXPECT_EQ(ws.ProcessCount() - before, 1u);
+  EXPECT_EQ(runs, 1) << "one pass delivers one posted action";
+  Main().Work();
+  EXPECT_EQ(runs, 2);
+  Main().Work();  // nothing pending: returns at once all the same
+  EXPECT_EQ(ws.ProcessCount() - before, 3u);
+}
+
+// ---- key filters of the seven masked fields ------------------------------------
+
+TEST_F(ProgramTest, MaskedFieldsTakeOnlyHexDigitsInCapitals) {
+  toviku::TMainForm& m = Main();
+  m.Show();
+  struct Field {
+    TMaskEdit* edit;
+    std::string blank;
+  };
+  const std::vector<Field> fields = {
+      {m.ProgStartMaskEdit, "0000"}, {m.ProgEndMaskEdit, "0000"}, {m.DataStartMaskEdit, "00"},
+      {m.DataEndMaskEdit, "00"},     {m.ConfigMaskEdit, "0000"},  {m.IDCodeMaskEdit, "0000"},
+      {m.OscalMaskEdit, "00"},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.edit->Name());
+    f.edit->SetText(f.blank);
+    f.edit->SetSelStart(1);
+    ws.KeyDown(*f.edit, VK_BACK);
+    EXPECT_EQ(f.edit->Text(), f.blank) << "Backspace does nothing";
+    ws.Type(*f.edit, "g- x");
+    EXPECT_EQ(f.edit->Text(), f.blank) << "non-hex characters are refused";
+    EXPECT_EQ(f.edit->SelStart(), 1);
+    f.edit->SetSelStart(0);
+    ws.Type(*f.edit, "a");
+    EXPECT_EQ(f.edit->Text(), "A" + f.blank.substr(1)) << "a small a shows as a capital";
+    f.edit->SetSelStart(0);
+    ws.Type(*f.edit, "fedcba98");
+    EXPECT_EQ(f.edit->Text(), std::string("FEDCBA98").substr(0, f.blank.size())) << "never more than the mask";
+  }
+}
+
+TEST_F(ProgramTest, KeyPressFilterPassesExactlyTheHexDigitsAndTwoMarks) {
+  for (int c = 1; c < 256; ++c) {
+    char key = static_cast<char>(c);
+    Main().ProgStartMaskEditKeyPress(nullptr, key);
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    const bool pass = hex || c == 0x25 || c == 0x27;
+    EXPECT_EQ(key, pass ? static_cast<char>(c) : '\0') << "code " << c;
+  }
+  for (uint16_t k : {VK_BACK, VK_DELETE, VK_LEFT, VK_RETURN, uint16_t('A')}) {
+    uint16_t key = k;
+    Main().ProgStartMaskEditKeyDown(nullptr, key, 0);
+    EXPECT_EQ(key, k == VK_BACK ? 0 : k) << "key " << k;
+  }
+}
+
+// ---- windows shown from the menus ------------------------------------------------
+
+TEST_F(ProgramTest, ViewEntriesShowTheMemoryWindowsAndRememberThat) {
+  Main().Show();
+  ProgMem::ProgMemFormTop = 40;
+  ProgMem::ProgMemFormLeft = 60;
+  ASSERT_TRUE(ws.Click(*Main().ViewProgramMemoryMenuItem));
+  EXPECT_TRUE(ProgMem::ProgMemForm->Showing());
+  EXPECT_EQ(ProgMem::ProgMemForm->Top(), 40);
+  EXPECT_EQ(ProgMem::ProgMemForm->Left(), 60);
+  EXPECT_TRUE(toviku::ProgMemViewShown);
+  EXPECT_FALSE(toviku::DataMemViewShown);
+
+  ASSERT_TRUE(ws.Click(*Main().ViewDataMemoryMenuItem));
+  EXPECT_TRUE(DataMem::DataMemForm->Showing());
+  EXPECT_TRUE(toviku::DataMemViewShown);
+
+  // Closed again, the flags stay set for the rest of the run.
+  ws.CloseByFrame(*ProgMem::ProgMemForm);
+  EXPECT_FALSE(ProgMem::ProgMemForm->Showing());
+  EXPECT_TRUE(toviku::ProgMemViewShown);
+}
+
+TEST_F(ProgramTest, AboutShowsTheBuildLineModallyWhateverTheLabelHeld) {
+  Main().Show();
+  about::AboutForm->BuildLabel->SetCaption("something else");
+  std::string shownBuildLine;
+  ws.ExpectModal("TAboutForm", [&](TForm&) {
+    shownBuildLine = about::AboutForm->BuildLabel->Caption();
+    ws.Click(*about::AboutForm->CloseAboutButton);
+  });
+  ASSERT_TRUE(ws.Click(*Main().AboutMenuItem));
+  EXPECT_EQ(shownBuildLine, "tovik - Build 060126");
+  EXPECT_FALSE(about::AboutForm->Showing());
+  EXPECT_TRUE(Main().AboutMenuItem->Items.Count() == 0) << "About opens no drop-down menu";
+}
+
+TEST_F(ProgramTest, CommPadEntryShowsTheCommPadAtItsRememberedPlace) {
+  Main().Show();
+  comms::CommsFormTop = 120;
+  comms::CommsFormLeft = 30;
+  Main().SystemCommPadMenuItemClick(Main().SystemCommPadMenuItem);
+  EXPECT_TRUE(comms::CommsForm->Showing());
+  EXPECT_EQ(comms::CommsForm->Top(), 120);
+  EXPECT_EQ(comms::CommsForm->Left(), 30);
+}
+
+}  // namespace

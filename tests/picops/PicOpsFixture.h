@@ -1,0 +1,171 @@
+// The whole program's windows on the headless widgetset (the primitives wait and
+// pump events through the main window and read and write the image grids), and
+// the simulated programmer on a pty with the link's port open on it. Every
+// test must end without a protocol violation.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/PicDevices.h"
+#include "device/PicOps.h"
+#include "images/DataMem.h"
+#include "images/ProgMem.h"
+#include "link/ProgrammerLink.h"
+#include "main/Program.h"
+#include "main/toviku.h"
+#include "platform/Forms.h"
+#include "platform/headless/Headless.h"
+#include "tools/picsim/PicSim.h"
+
+namespace picops_test {
+
+using picsim::CommandMatch;
+using picsim::LogEntry;
+
+inline std::string Hex2(unsigned v) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%02X", v & 0xFF);
+  return buf;
+}
+inline std::string Hex4(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
+  return buf;
+}
+
+// One logged command: "26=01" write, "20|04" OR, "24&FE" AND, "73?" read, with
+// "!15" appended when the programmer refused it; a stream block as "B" and its
+// words ("B2A05,0042"). Receipts and completions are left out.
+inline std::string Render(const LogEntry& e) {
+  std::string s;
+  switch (e.kind) {
+    case LogEntry::Kind::Read: s = Hex2(e.reg) + "?"; break;
+    case LogEntry::Kind::Write: s = Hex2(e.reg) + "=" + Hex2(e.value); break;
+    case LogEntry::Kind::Or: s = Hex2(e.reg) + "|" + Hex2(e.value); break;
+    case LogEntry::Kind::And: s = Hex2(e.reg) + "&" + Hex2(e.value); break;
+    case LogEntry::Kind::Block:
+      s = "B";
+      for (std::size_t i = 0; i < e.words.size(); ++i) s += (i ? "," : "") + Hex4(e.words[i]);
+      return s;
+    case LogEntry::Kind::Receipt:
+    case LogEntry::Kind::Completion: return {};
+  }
+  if (e.reply != picsim::kAck) s += "!" + Hex2(e.reply);
+  return s;
+}
+
+inline std::string Render(const std::vector<LogEntry>& log) {
+  std::string s;
+  for (const LogEntry& e : log) {
+    const std::string one = Render(e);
+    if (!one.empty()) s += (s.empty() ? "" : " ") + one;
+  }
+  return s;
+}
+
+class PicOpsOnSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetPlatform();
+    program::InitModules();
+    platform::Application().Initialize(ws);
+    program::CreateWindows();
+    ASSERT_NE(toviku::MainForm, nullptr);
+    ASSERT_NE(ProgMem::ProgMemForm, nullptr);
+    ASSERT_NE(DataMem::DataMemForm, nullptr);
+    platform::TTimer* timer = toviku::MainForm->DelayTimer;
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->OnTimer) << "DelayTimer has no OnTimer handler: a wait would never end";
+    // Every expiry ends exactly one wait: note its interval, then let the window's handler run.
+    timer->OnTimer = [this, timer, handler = timer->OnTimer](platform::TObject* sender) {
+      waits.push_back(timer->Interval());
+      handler(sender);
+    };
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(ProgrammerLink::PortOpen(sim.SlavePath()));
+  }
+
+  void TearDown() override {
+    ProgrammerLink::PortClose();
+    sim.Stop();
+    EXPECT_THAT(sim.Violations(), ::testing::IsEmpty());
+  }
+
+  // A fresh chip of `device`, the same profile as the current device, the target
+  // powered on (unless told otherwise), and the records cleared.
+  void Use(std::string_view device, bool powerOn = true) {
+    ASSERT_TRUE(sim.SelectDevice(device));
+    PicDevices::FindDevice(device, toviku::CurDev);
+    ASSERT_EQ(toviku::CurDev.Name, device);
+    if (powerOn) {
+      ASSERT_TRUE(PicOps::PowerOn(toviku::CurDev.Socket, toviku::CurDev.Flags));
+    }
+    Clear();
+  }
+  void Clear() {
+    sim.ClearLog();
+    waits.clear();
+  }
+  std::string Logged() const { return Render(sim.Log()); }
+  // The intervals of the waits that ended, in order: "25 25".
+  std::string Waits() const {
+    std::string s;
+    for (unsigned w : waits) s += (s.empty() ? "" : " ") + std::to_string(w);
+    return s;
+  }
+  // The words put into 22h/23h last before each word programming (20h bit 08h or 10h).
+  std::vector<uint16_t> ProgrammedWords() const {
+    std::vector<uint16_t> out;
+    uint8_t hi = 0, lo = 0;
+    for (const LogEntry& e : sim.Log()) {
+      if (e.kind == LogEntry::Kind::Write && e.reg == 0x22) hi = e.value;
+      if (e.kind == LogEntry::Kind::Write && e.reg == 0x23) lo = e.value;
+      if (e.kind == LogEntry::Kind::Or && e.reg == 0x20 && (e.value & 0x18)) out.push_back(uint16_t(hi << 8 | lo));
+    }
+    return out;
+  }
+  // Everything still on the line, up to the first 0.2 s of silence.
+  static std::string Drain() {
+    std::string s;
+    uint8_t b = 0;
+    while (ProgrammerLink::PortReadByte(b)) s += char(b);
+    return s;
+  }
+
+  static platform::TStringGrid& ProgGrid() { return *ProgMem::ProgMemForm->PMemViewSG; }
+  static platform::TStringGrid& DataGrid() { return *DataMem::DataMemForm->DMemEditSG; }
+  static std::string ProgCell(unsigned a) { return ProgGrid().Cells(int(a % 16 + 1), int(a / 16 + 1)); }
+  static std::string DataCell(unsigned a) { return DataGrid().Cells(int(a % 16 + 1), int(a / 16 + 1)); }
+  static void SetProgCell(unsigned a, const std::string& t) { ProgGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t); }
+  static void SetDataCell(unsigned a, const std::string& t) { DataGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t); }
+  // Every cell of a grid, headers included, to compare an image before and after.
+  static std::vector<std::string> Snapshot(const platform::TStringGrid& g) {
+    std::vector<std::string> cells;
+    for (int r = 0; r < g.RowCount(); ++r)
+      for (int c = 0; c < g.ColCount(); ++c) cells.push_back(g.Cells(c, r));
+    return cells;
+  }
+
+  // The next one-word block read carries `sent` where the chip holds `chip`:
+  // the differing word digits and the check digits are rewritten on the line,
+  // so the block is well formed.
+  void ForgeOneWordReply(uint16_t chip, uint16_t sent) {
+    auto digits = [](uint16_t w) { return Hex4(w) + Hex2(~((w >> 8) + (w & 0xFFu))); };
+    const std::string from = digits(chip), to = digits(sent);
+    for (std::size_t i = 0; i < from.size(); ++i)
+      if (from[i] != to[i]) sim.GarbleReply({CommandMatch::Kind::Or, 0x21, 0x20}, i + 1, uint8_t(to[i]));
+  }
+
+  platform::headless::Headless ws;
+  picsim::Simulator sim;
+  std::vector<unsigned> waits;  // DelayTimer intervals at each expiry [ms]
+};
+
+}  // namespace picops_test
