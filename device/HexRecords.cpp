@@ -1,7 +1,9 @@
 // The HEX record builders: the lines the program saves, read straight from
 // the memory image grids. Computed fields are upper case; data digits are
 // copied from the cells as they are spelled.
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "device/HexRecords.h"
 #include "images/DataMem.h"
@@ -25,7 +27,7 @@ unsigned ByteValue(const std::string& digits) {
 }
 
 std::string AddressText(int a, int digits) {
-  return a < 0 ? "-" + platform::IntToHex(-static_cast<int64_t>(a), digits) + "h"
+  return a < 0 ? "-" + platform::IntToHex(-static_cast<std::int64_t>(a), digits) + "h"
                : platform::IntToHex(a, digits) + "h";
 }
 

@@ -4,8 +4,12 @@
 //
 // The groups sit on a grid of three columns (A wide, B and C narrow) with an
 // 8 px margin and 5 px between groups. Coordinates of a group's children are
-// relative to the group's inside, below its title; the 48 px rows hold one
-// line of 22-23 px controls, the box columns step 17 px per box.
+// relative to the group's inside, below its title (title and frame take 23 px
+// of a group's height and 6 px of its width at the default font); the 48 px
+// rows hold one line of 22-23 px controls, the box columns step 17 px per box.
+#include <string>
+#include <vector>
+
 #include "forms/Definitions.h"
 
 namespace forms {

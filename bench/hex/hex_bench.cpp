@@ -45,7 +45,7 @@ Figure Time(F&& run) {
 }
 
 void Print(const char* what, Figure f) {
-  std::printf("  %-44s best %8.3f ms   median %8.3f ms\n", what, f.best, f.median);
+  std::printf("  %-47s best %8.3f ms   median %8.3f ms\n", what, f.best, f.median);
 }
 
 [[noreturn]] void Fail(const std::string& why) {
