@@ -326,6 +326,18 @@ TEST_F(QtWidgetsetTest, WidgetsStandWhereTheDefinitionPutsThem) {
   EXPECT_EQ(Widget<QRadioButton>(*form_->IcspRbtn)->toolTip(), "Use ICSP");
 }
 
+TEST_F(QtWidgetsetTest, LabelsShowTheirWholeCaptionWhateverTheDesignedSize) {
+  auto* lbl = Widget<QLabel>(*form_->Lbl);
+  EXPECT_EQ(lbl->geometry(), QRect(8, 290, 100, 16)) << "a caption that fits keeps the designed box";
+  form_->Lbl->SetCaption("Program Memory Blank Check... Failed at 1FFFh");
+  EXPECT_GE(lbl->width(), lbl->sizeHint().width());
+  EXPECT_GE(lbl->height(), lbl->sizeHint().height());
+  EXPECT_EQ(lbl->pos(), QPoint(8, 290));
+  EXPECT_EQ(form_->Lbl->Width(), 100) << "the model keeps the designed size";
+  form_->Lbl->SetCaption("Ready");
+  EXPECT_EQ(lbl->geometry(), QRect(8, 290, 100, 16)) << "and the box shrinks back with the caption";
+}
+
 TEST_F(QtWidgetsetTest, ModelChangesShowAtOnce) {
   form_->SetCaption("file.hex - Tovik");
   EXPECT_EQ(QtWidgetset::WindowOf(*form_)->windowTitle(), "file.hex - Tovik");
