@@ -75,6 +75,16 @@ TEST_F(ProgramTest, DelayLastsAtLeastTheRequestedInterval) {
   EXPECT_FALSE(Main().DelayTimer->Enabled());
 }
 
+TEST_F(ProgramTest, AWaitOfNoTimeStillEndsAtTheTimersShortestInterval) {
+  // A timer of interval 0 never fires: such a wait would hang the window.
+  ws.SetInstantTimers(true);
+  for (int32_t ms : {0, -5}) {
+    Main().Delay(ms);
+    EXPECT_TRUE(toviku::DelayDone);
+    EXPECT_EQ(Main().DelayTimer->Interval(), 1u);
+  }
+}
+
 TEST_F(ProgramTest, AnExpiryWithNoWaitPendingOnlyStopsTheTimerAndSetsTheFlag) {
   ws.SetInstantTimers(true);
   EXPECT_FALSE(toviku::DelayDone);
