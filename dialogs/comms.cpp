@@ -4,6 +4,7 @@
 #include <string>
 
 #include "forms/Definitions.h"
+#include "forms/HexKeys.h"
 #include "link/ProgrammerLink.h"
 #include "platform/Dialogs.h"
 #include "platform/services/Conversions.h"
@@ -131,13 +132,11 @@ void TCommsForm::DataEditChange(TObject*) {
 }
 
 void TCommsForm::AddressEditKeyDown(TObject*, uint16_t& Key, platform::TShiftState) {
-  if (Key == platform::VK_BACK) Key = 0;
+  forms::FilterHexKeyDown(Key);
 }
 
 void TCommsForm::AddressEditKeyPress(TObject*, char& Key) {
-  const bool pass = (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'F') || (Key >= 'a' && Key <= 'f') ||
-                    Key == 0x25 || Key == 0x27;
-  if (!pass) Key = 0;
+  forms::FilterHexKeyPress(Key);
 }
 
 void TCommsForm::ReadBtnClick(TObject*) {

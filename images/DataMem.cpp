@@ -1,6 +1,7 @@
 #include "images/DataMem.h"
 
 #include "forms/Definitions.h"
+#include "forms/HexKeys.h"
 #include "platform/services/Conversions.h"
 
 namespace DataMem {
@@ -106,15 +107,11 @@ void TDataMemForm::FillBtnClick(TObject*) {
 }
 
 void TDataMemForm::MaskEdit1KeyDown(TObject*, uint16_t& Key, platform::TShiftState) {
-  if (Key == platform::VK_BACK) Key = 0;
+  forms::FilterHexKeyDown(Key);
 }
 
 void TDataMemForm::MaskEdit1KeyPress(TObject*, char& Key) {
-  // The filter of every hexadecimal field of the program; the mask then
-  // keeps only letters and digits and shows the letters in capitals.
-  const bool pass = (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'F') || (Key >= 'a' && Key <= 'f') ||
-                    Key == '%' || Key == '\'';
-  if (!pass) Key = 0;
+  forms::FilterHexKeyPress(Key);
 }
 
 void DataMemUnitInit() {

@@ -1,6 +1,7 @@
 #include "images/ProgMem.h"
 
 #include "forms/Definitions.h"
+#include "forms/HexKeys.h"
 #include "platform/services/Conversions.h"
 
 namespace ProgMem {
@@ -104,15 +105,11 @@ void TProgMemForm::FillMemBtnClick(TObject*) {
 }
 
 void TProgMemForm::ProgMemMaskEditKeyDown(TObject*, uint16_t& Key, platform::TShiftState) {
-  if (Key == platform::VK_BACK) Key = 0;
+  forms::FilterHexKeyDown(Key);
 }
 
 void TProgMemForm::ProgMemMaskEditKeyPress(TObject*, char& Key) {
-  // The filter of every hexadecimal field of the program; the mask then
-  // keeps only letters and digits and shows the letters in capitals.
-  const bool pass = (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'F') || (Key >= 'a' && Key <= 'f') ||
-                    Key == '%' || Key == '\'';
-  if (!pass) Key = 0;
+  forms::FilterHexKeyPress(Key);
 }
 
 void ProgMemUnitInit() {

@@ -4,6 +4,7 @@
 #include "dialogs/about.h"
 #include "dialogs/comms.h"
 #include "forms/Definitions.h"
+#include "forms/HexKeys.h"
 #include "images/DataMem.h"
 #include "images/ProgMem.h"
 
@@ -184,13 +185,11 @@ void MainWindowUnitInit() {
 // ---- key filters of the seven masked fields ----------------------------------
 
 void TMainForm::ProgStartMaskEditKeyDown(TObject*, uint16_t& Key, TShiftState) {
-  if (Key == VK_BACK) Key = 0;
+  forms::FilterHexKeyDown(Key);
 }
 
 void TMainForm::ProgStartMaskEditKeyPress(TObject*, char& Key) {
-  const bool pass = (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'F') || (Key >= 'a' && Key <= 'f') ||
-                    Key == '\x25' || Key == '\x27';
-  if (!pass) Key = 0;
+  forms::FilterHexKeyPress(Key);
 }
 
 // ---- windows shown from the menus ---------------------------------------------
