@@ -22,23 +22,17 @@
 #include "main/toviku.h"
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
+#include "tests/picsim/SimLog.h"
 #include "tools/picsim/PicSim.h"
 
 namespace picops_test {
 
+using simlog::Hex2;
+using simlog::Hex4;
+
 using picsim::CommandMatch;
 using picsim::LogEntry;
 
-inline std::string Hex2(unsigned v) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%02X", v & 0xFF);
-  return buf;
-}
-inline std::string Hex4(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
-  return buf;
-}
 
 // One logged command: "26=01" write, "20|04" OR, "24&FE" AND, "73?" read, with
 // "!15" appended when the programmer refused it; a stream block as "B" and its
@@ -120,17 +114,7 @@ class PicOpsOnSim : public ::testing::Test {
     for (unsigned w : waits) s += (s.empty() ? "" : " ") + std::to_string(w);
     return s;
   }
-  // The words put into 22h/23h last before each word programming (20h bit 08h or 10h).
-  std::vector<uint16_t> ProgrammedWords() const {
-    std::vector<uint16_t> out;
-    uint8_t hi = 0, lo = 0;
-    for (const LogEntry& e : sim.Log()) {
-      if (e.kind == LogEntry::Kind::Write && e.reg == 0x22) hi = e.value;
-      if (e.kind == LogEntry::Kind::Write && e.reg == 0x23) lo = e.value;
-      if (e.kind == LogEntry::Kind::Or && e.reg == 0x20 && (e.value & 0x18)) out.push_back(uint16_t(hi << 8 | lo));
-    }
-    return out;
-  }
+  std::vector<uint16_t> ProgrammedWords() const { return simlog::ProgrammedWords(sim.Log()); }
   // Everything still on the line, up to the first 0.2 s of silence.
   static std::string Drain() {
     std::string s;

@@ -40,17 +40,7 @@ class ChipSequences : public SimOnPty {
     }
     return s;
   }
-  // The last word put into 22h/23h before each word programming (20h bit 08h or 10h).
-  std::vector<uint16_t> ProgrammedWords() const {
-    std::vector<uint16_t> out;
-    uint8_t hi = 0, lo = 0;
-    for (const LogEntry& e : sim.Log()) {
-      if (e.kind == LogEntry::Kind::Write && e.reg == 0x22) hi = e.value;
-      if (e.kind == LogEntry::Kind::Write && e.reg == 0x23) lo = e.value;
-      if (e.kind == LogEntry::Kind::Or && e.reg == 0x20 && (e.value & 0x18)) out.push_back(uint16_t(hi << 8 | lo));
-    }
-    return out;
-  }
+  std::vector<uint16_t> ProgrammedWords() const { return simlog::ProgrammedWords(sim.Log()); }
   std::size_t Count(LogEntry::Kind kind, uint8_t reg, int value = -1) const {
     std::size_t n = 0;
     for (const LogEntry& e : sim.Log())

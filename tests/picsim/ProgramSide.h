@@ -15,21 +15,15 @@
 #include <vector>
 
 #include "tests/picsim/LinkOps.h"
+#include "tests/picsim/SimLog.h"
 
 namespace programside {
 
+using simlog::Hex2;
+using simlog::Hex4;
+
 using namespace linkops;
 
-inline std::string Hex4(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
-  return buf;
-}
-inline std::string Hex2(unsigned v) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%02X", v & 0xFF);
-  return buf;
-}
 
 enum class Answer { Abort, Retry, Ignore };
 
