@@ -31,7 +31,10 @@ void Register() {
   def.top = 10;
   def.clientWidth = 700;
   def.clientHeight = 500;
-  def.controls = {{Kind::StringGrid, "Grid", "", {0, 0, 700, 500},
+  def.controls = {{Kind::StringGrid,
+                   "Grid",
+                   "",
+                   {0, 0, 700, 500},
                    {{"ColCount", "17"}, {"RowCount", "513"}, {"DefaultColWidth", "40"}, {"DefaultRowHeight", "18"}},
                    {}}};
   FormRegistry::Register(std::move(def));

@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
 
   // Block reads of 8 words: the command (6 out, 1 back) then 34 digits back.
   const int blocks = throttled ? 30 : 1024;
-  ok = RegWrite(0x26, 2) && RegWrite(0x24, 0x22) && RegOr(0x20, 0x04) && RegWrite(0x25, 0) &&
-       RegWrite(0x2E, 0) && RegWrite(0x32, 0) && RegAnd(0x24, 0xFE);
+  ok = RegWrite(0x26, 2) && RegWrite(0x24, 0x22) && RegOr(0x20, 0x04) && RegWrite(0x25, 0) && RegWrite(0x2E, 0) &&
+       RegWrite(0x32, 0) && RegAnd(0x24, 0xFE);
   long received = 0;
   s = Measure([&] {
     for (int b = 0; b < blocks && ok; ++b) {

@@ -33,8 +33,7 @@ constexpr std::size_t kFrame = 11;  // every character but the data digits
 
 }  // namespace
 
-bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data,
-                        uint16_t& RecType) {
+bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType) {
   if (Line.size() < kCountPos + 2) return false;
   const int n = ByteAt(Line, kCountPos);
   if (n < 0) return false;
@@ -70,8 +69,7 @@ bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, 
   return true;
 }
 
-bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, std::string& Data,
-                    uint16_t& RecType) {
+bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType) {
   return ParseHexRecordView(std::string_view(Line), Addr, Count, Data, RecType);
 }
 

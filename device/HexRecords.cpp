@@ -22,9 +22,7 @@ std::string Hex2(unsigned v) { return platform::IntToHex(v & 0xFF, 2); }
 std::string Checksum(unsigned sum) { return Hex2((256 - sum % 256) % 256); }
 
 // The value of one byte's two digits, converted as the run time does.
-unsigned ByteValue(const std::string& digits) {
-  return static_cast<unsigned>(platform::StrToInt("$" + digits));
-}
+unsigned ByteValue(const std::string& digits) { return static_cast<unsigned>(platform::StrToInt("$" + digits)); }
 
 std::string AddressText(int a, int digits) {
   return a < 0 ? "-" + platform::IntToHex(-static_cast<std::int64_t>(a), digits) + "h"
@@ -34,13 +32,11 @@ std::string AddressText(int a, int digits) {
 // The cell of image address a: column a mod 16 + 1, row a div 16 + 1. The
 // grid itself reads a cell outside it as empty text, which would go into the
 // record unnoticed, so an address outside the image is refused here.
-const std::string& ImageCell(const platform::TStringGrid& grid, int a, const char* image,
-                             int digits) {
+const std::string& ImageCell(const platform::TStringGrid& grid, int a, const char* image, int digits) {
   const int col = a % 16 + 1;
   const int row = a / 16 + 1;
   if (a < 0 || col >= grid.ColCount() || row >= grid.RowCount())
-    throw std::out_of_range(std::string(image) + " address " + AddressText(a, digits) +
-                            " is outside the image");
+    throw std::out_of_range(std::string(image) + " address " + AddressText(a, digits) + " is outside the image");
   return grid.Cells(col, row);
 }
 
@@ -48,10 +44,8 @@ const std::string& ImageCell(const platform::TStringGrid& grid, int a, const cha
 // length disagrees with its count field: one the parser refuses on reload.
 void CheckCellLength(const std::string& text, std::size_t digits, const char* image, int a) {
   if (text.size() != digits)
-    throw platform::EConvertError(std::string(image) + " address " +
-                                  AddressText(a, static_cast<int>(digits)) + ": \"" + text +
-                                  "\" is not " + (digits == 4 ? "four" : "two") +
-                                  " hexadecimal digits");
+    throw platform::EConvertError(std::string(image) + " address " + AddressText(a, static_cast<int>(digits)) + ": \"" +
+                                  text + "\" is not " + (digits == 4 ? "four" : "two") + " hexadecimal digits");
 }
 
 }  // namespace
@@ -65,7 +59,7 @@ std::string BuildProgMemHexRecord(int Addr, int Count) {
   for (int i = 0; i < Count; ++i) {
     const std::string& cell = ImageCell(grid, Addr + i, "Program memory", 4);
     CheckCellLength(cell, 4, "Program memory", Addr + i);
-    const std::string low = cell.substr(2, 2);   // HHLL: low byte goes first
+    const std::string low = cell.substr(2, 2);  // HHLL: low byte goes first
     const std::string high = cell.substr(0, 2);
     sum += ByteValue(low);
     sum += ByteValue(high);
@@ -99,8 +93,7 @@ std::string BuildWordHexRecord(uint16_t Addr, uint16_t Value) {
 }
 
 std::string BuildIDCodeHexRecord(uint16_t Addr, const std::string& IDText) {
-  if (IDText.size() != 4)
-    throw std::invalid_argument("ID code \"" + IDText + "\" is not four hexadecimal digits");
+  if (IDText.size() != 4) throw std::invalid_argument("ID code \"" + IDText + "\" is not four hexadecimal digits");
   std::string record = HexIDHeader;
   record.insert(3, Hex2(Addr >> 8u) + Hex2(Addr));
   unsigned sum = 8u + (Addr >> 8u) + (Addr & 0xFFu);

@@ -29,11 +29,9 @@ inline constexpr char HexIDHeader[] = ":0800";
 // spelled as the line spells them. On False the outputs are left untouched.
 // A record with an odd byte count is refused: its unpaired byte is half a
 // word that could only be dropped or made up.
-bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, std::string& Data,
-                    uint16_t& RecType);
+bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType);
 // The same over any run of characters; reads nothing outside `Line`.
-bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data,
-                        uint16_t& RecType);
+bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType);
 
 // The data record of the program words Addr .. Addr + Count - 1 [word
 // addresses; Count 1 to 8 from the callers], data digits copied from the cells

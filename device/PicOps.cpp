@@ -65,9 +65,12 @@ bool SendBlock(uint16_t n, Item&& item) {
 bool PositionIds() {
   switch (CurDev.Algo) {
     case 2:
-    case 3: return LoadConfiguration(0x0000);
-    case 4: return SkipAddresses(static_cast<uint16_t>(CurDev.IDAddr + 1u));
-    default: return true;
+    case 3:
+      return LoadConfiguration(0x0000);
+    case 4:
+      return SkipAddresses(static_cast<uint16_t>(CurDev.IDAddr + 1u));
+    default:
+      return true;
   }
 }
 

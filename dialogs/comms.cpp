@@ -35,9 +35,7 @@ std::array<platform::TLabel*, 8> BitLabels(const TCommsForm& f) {
   return {f.Bit0Lbl, f.Bit1Lbl, f.Bit2Lbl, f.Bit3Lbl, f.Bit4Lbl, f.Bit5Lbl, f.Bit6Lbl, f.Bit7Lbl};
 }
 
-platform::TMaskEdit& FollowedField(const TCommsForm& f) {
-  return BitRowTarget == 0 ? *f.AddressEdit : *f.DataEdit;
-}
+platform::TMaskEdit& FollowedField(const TCommsForm& f) { return BitRowTarget == 0 ? *f.AddressEdit : *f.DataEdit; }
 
 // What every command goes through before anything is sent: a port the user
 // has initialised, a line that no chip operation is using, and fields that
@@ -131,13 +129,9 @@ void TCommsForm::DataEditChange(TObject*) {
   if (BitRowTarget == 1) ToBin();
 }
 
-void TCommsForm::AddressEditKeyDown(TObject*, uint16_t& Key, platform::TShiftState) {
-  forms::FilterHexKeyDown(Key);
-}
+void TCommsForm::AddressEditKeyDown(TObject*, uint16_t& Key, platform::TShiftState) { forms::FilterHexKeyDown(Key); }
 
-void TCommsForm::AddressEditKeyPress(TObject*, char& Key) {
-  forms::FilterHexKeyPress(Key);
-}
+void TCommsForm::AddressEditKeyPress(TObject*, char& Key) { forms::FilterHexKeyPress(Key); }
 
 void TCommsForm::ReadBtnClick(TObject*) {
   RunCommand([this] { ReadInto(*this, FieldValue(*AddressEdit)); });

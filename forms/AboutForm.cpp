@@ -21,7 +21,11 @@ FormDef AboutFormDef() {
     return ControlDef{Kind::Label, name, "", r, {{"Caption", caption}}, {}};
   };
   f.controls = {
-      {Kind::Image, "Image1", "", {17, 16, 100, 112}, {{"Picture", AboutPicture()}, {"Transparent", "1"}},
+      {Kind::Image,
+       "Image1",
+       "",
+       {17, 16, 100, 112},
+       {{"Picture", AboutPicture()}, {"Transparent", "1"}},
        {{"OnClick", "Image1Click"}}},
       label("Label1", {128, 16, 140, 12}, "Pic Programmer for Linux"),
       // The caller puts the real build tag here before every showing.
@@ -29,7 +33,11 @@ FormDef AboutFormDef() {
       label("Label2", {128, 56, 113, 12}, "The tovik developers"),
       label("Label3", {128, 72, 121, 12}, "tovik@example.org"),
       label("Label5", {130, 90, 112, 12}, "https://example.org/tovik"),
-      {Kind::Button, "CloseAboutButton", "", {200, 112, 75, 25}, {{"Caption", "Close"}, {"TabOrder", "0"}},
+      {Kind::Button,
+       "CloseAboutButton",
+       "",
+       {200, 112, 75, 25},
+       {{"Caption", "Close"}, {"TabOrder", "0"}},
        {{"OnClick", "CloseAboutButtonClick"}}},
   };
   return f;

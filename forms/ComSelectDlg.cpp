@@ -18,10 +18,13 @@ FormDef ComSelectDlgDef() {
   f.controls = {
       {Kind::Bevel, "Bevel1", "", {8, 8, 330, 56}, {{"Shape", "bsFrame"}}, {}},
       {Kind::Edit, "ComNameEdit", "", {24, 24, 296, 23}, {{"Text", "/dev/ttyS0"}, {"TabOrder", "2"}}, {}},
-      {Kind::Button, "OkBtn", "", {160, 72, 75, 25},
-       {{"Caption", "Ok"}, {"ModalResult", "1"}, {"TabOrder", "0"}}, {}},
-      {Kind::Button, "CancelBtn", "", {248, 72, 75, 25},
-       {{"Caption", "Cancel"}, {"ModalResult", "2"}, {"TabOrder", "1"}}, {}},
+      {Kind::Button, "OkBtn", "", {160, 72, 75, 25}, {{"Caption", "Ok"}, {"ModalResult", "1"}, {"TabOrder", "0"}}, {}},
+      {Kind::Button,
+       "CancelBtn",
+       "",
+       {248, 72, 75, 25},
+       {{"Caption", "Cancel"}, {"ModalResult", "2"}, {"TabOrder", "1"}},
+       {}},
   };
   return f;
 }

@@ -23,20 +23,24 @@ FormDef CommsFormDef() {
 
   // Both fields: two hexadecimal digits, upper case, the shared key filters.
   auto hexField = [](const char* name, Rect r, const char* tabOrder, const char* onChange) {
-    return ControlDef{Kind::MaskEdit, name, "", r,
-                      {{"EditMask", "AA;1;_"}, {"MaxLength", "2"}, {"CharCase", "ecUppercase"},
-                       {"Text", "00"}, {"TabOrder", tabOrder}},
-                      {{"OnChange", onChange}, {"OnKeyDown", "AddressEditKeyDown"},
-                       {"OnKeyPress", "AddressEditKeyPress"}}};
+    return ControlDef{
+        Kind::MaskEdit,
+        name,
+        "",
+        r,
+        {{"EditMask", "AA;1;_"},
+         {"MaxLength", "2"},
+         {"CharCase", "ecUppercase"},
+         {"Text", "00"},
+         {"TabOrder", tabOrder}},
+        {{"OnChange", onChange}, {"OnKeyDown", "AddressEditKeyDown"}, {"OnKeyPress", "AddressEditKeyPress"}}};
   };
   // Bit 7 on the left; the wider step between bit 4 and bit 3 splits the nibbles.
   auto bit = [](const char* name, int left, int width) {
-    return ControlDef{Kind::Label, name, "", {left, 71, width, 17}, {{"Caption", "0"}},
-                      {{"OnClick", "Bit7LblClick"}}};
+    return ControlDef{Kind::Label, name, "", {left, 71, width, 17}, {{"Caption", "0"}}, {{"OnClick", "Bit7LblClick"}}};
   };
   auto button = [](const char* name, Rect r, const char* caption, const char* hint, const char* onClick) {
-    return ControlDef{Kind::SpeedButton, name, "", r, {{"Caption", caption}, {"Hint", hint}},
-                      {{"OnClick", onClick}}};
+    return ControlDef{Kind::SpeedButton, name, "", r, {{"Caption", caption}, {"Hint", hint}}, {{"OnClick", onClick}}};
   };
 
   f.controls = {

@@ -8,13 +8,13 @@
 
 namespace forms {
 
-platform::FormDef MainFormDef();           // TMainForm
-platform::FormDef ComSelectDlgDef();       // TComSelectDlg
-platform::FormDef CommsFormDef();          // TCommsForm
-platform::FormDef AboutFormDef();          // TAboutForm
-platform::FormDef DataMemFormDef();        // TDataMemForm
-platform::FormDef ProgMemFormDef();        // TProgMemForm
-platform::FormDef EraseOptionsFormDef();   // TEraseOptionsForm
+platform::FormDef MainFormDef();          // TMainForm
+platform::FormDef ComSelectDlgDef();      // TComSelectDlg
+platform::FormDef CommsFormDef();         // TCommsForm
+platform::FormDef AboutFormDef();         // TAboutForm
+platform::FormDef DataMemFormDef();       // TDataMemForm
+platform::FormDef ProgMemFormDef();       // TProgMemForm
+platform::FormDef EraseOptionsFormDef();  // TEraseOptionsForm
 
 // The program's window icon (32 x 32), as XPM text usable as a picture key.
 const std::string& ProgramIcon();

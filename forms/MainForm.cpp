@@ -27,9 +27,9 @@ constexpr int kColA = 8, kColAW = 263;    // left column
 constexpr int kColB = 276, kColBW = 143;  // middle column
 constexpr int kColC = 424, kColCW = 143;  // right column
 constexpr int kColBCW = kColC + kColCW - kColB;
-constexpr int kRowH = 48;                 // a group holding one line of controls
-constexpr int kStep = 17;                 // one box in a column of boxes
-constexpr int kPad = 6;                   // left padding inside a group
+constexpr int kRowH = 48;  // a group holding one line of controls
+constexpr int kStep = 17;  // one box in a column of boxes
+constexpr int kPad = 6;    // left padding inside a group
 
 constexpr int kRow1 = 6;                  // Device, Protection
 constexpr int kRow2 = kRow1 + kRowH + 5;  // Configuration Options | Oscillator, memory ranges
@@ -39,7 +39,7 @@ constexpr int kRangeH = kRow2 + kOptH - kRangeTop;
 constexpr int kRow3 = kRow2 + kOptH + 5;  // Configuration Word, ID Code, Osccal
 constexpr int kRow4 = kRow3 + kRowH + 5;  // Targets, To Do, batch buttons
 constexpr int kToDoH = 23 + 7 * kStep + 2;
-constexpr int kRow5 = kRow4 + kToDoH + 5; // progress bar, status line
+constexpr int kRow5 = kRow4 + kToDoH + 5;  // progress bar, status line
 
 // The fields' shared key filters.
 const std::vector<EventDef> kHexKeys = {{"OnKeyDown", "ProgStartMaskEditKeyDown"},
@@ -50,8 +50,8 @@ ControlDef Group(const char* name, Rect r, const char* caption) {
 }
 
 // Check boxes and radio buttons show two states only.
-ControlDef Check(const char* name, const char* parent, Rect r, const char* caption,
-                 std::vector<PropDef> more = {}, std::vector<EventDef> events = {}) {
+ControlDef Check(const char* name, const char* parent, Rect r, const char* caption, std::vector<PropDef> more = {},
+                 std::vector<EventDef> events = {}) {
   std::vector<PropDef> props = {{"Caption", caption}, {"AllowGrayed", "1"}};
   props.insert(props.end(), more.begin(), more.end());
   return {Kind::CheckBox, name, parent, r, std::move(props), std::move(events)};
@@ -59,8 +59,12 @@ ControlDef Check(const char* name, const char* parent, Rect r, const char* capti
 
 ControlDef Radio(const char* name, const char* parent, Rect r, const char* caption, const std::string& hint,
                  bool checked) {
-  return {Kind::RadioButton, name, parent, r,
-          {{"Caption", caption}, {"Hint", hint}, {"AllowGrayed", "1"}, {"Checked", checked ? "1" : "0"}}, {}};
+  return {Kind::RadioButton,
+          name,
+          parent,
+          r,
+          {{"Caption", caption}, {"Hint", hint}, {"AllowGrayed", "1"}, {"Checked", checked ? "1" : "0"}},
+          {}};
 }
 
 ControlDef Button(const char* name, const char* parent, Rect r, const char* caption, const char* hint,
@@ -74,7 +78,10 @@ ControlDef Button(const char* name, const char* parent, Rect r, const char* capt
 // A hexadecimal field of 4 (words, program addresses) or 2 (bytes, data addresses) digits.
 ControlDef HexField(const char* name, const char* parent, Rect r, int digits) {
   const bool word = digits == 4;
-  return {Kind::MaskEdit, name, parent, r,
+  return {Kind::MaskEdit,
+          name,
+          parent,
+          r,
           {{"EditMask", word ? "AAAA;1;_" : "AA;1;_"},
            {"CharCase", "ecUppercase"},
            {"MaxLength", word ? "4" : "2"},
@@ -84,7 +91,7 @@ ControlDef HexField(const char* name, const char* parent, Rect r, int digits) {
 
 // A drop-down list filled at run time; its key handler keeps the user to the list.
 ControlDef DropDown(const char* name, const char* parent, Rect r, std::vector<EventDef> events) {
-  return {Kind::ComboBox, name, parent, r, {{"Style", "csDropDown"}, {"MaxLength", "0"}, {"Text", ""}},
+  return {Kind::ComboBox,   name, parent, r, {{"Style", "csDropDown"}, {"MaxLength", "0"}, {"Text", ""}},
           std::move(events)};
 }
 
@@ -113,8 +120,8 @@ void AddRange(std::vector<ControlDef>& c, const char* box, const char* startLabe
   c.push_back(HexField(endEdit, box, {endX, 19, w, 23}, digits));
   c.push_back(Check(fromFile, box, {kPad, 48, 80, kStep}, "From File", {{"Hint", "Get address from file"}}));
   const int inner = kColBW - 6, innerH = kRangeH - 23;
-  c.push_back(Button(maxBtn, box, {inner - kPad - 46, innerH - 6 - 23, 46, 23}, "Max", "Set Full Address Range",
-                     maxClick));
+  c.push_back(
+      Button(maxBtn, box, {inner - kPad - 46, innerH - 6 - 23, 46, 23}, "Max", "Set Full Address Range", maxClick));
 }
 
 }  // namespace
@@ -148,7 +155,10 @@ platform::FormDef MainFormDef() {
                        {{"OnChange", "DeviceComboBoxChange"}, {"OnKeyPress", "DeviceComboBoxKeyPress"}}));
   c.push_back(Radio("ZifRbtn1", "DeviceBox", {141, 2, 46, 20}, "Zif", "Use On Board ZIF", true));
   c.push_back(Radio("ICSPRbtn", "DeviceBox", {193, 2, 56, 20}, "ICSP",
-                    "Use In C" "\xDD" "rcuit Programming Connector", false));
+                    "Use In C"
+                    "\xDD"
+                    "rcuit Programming Connector",
+                    false));
   c.push_back(Group("ProtectionBox", {kColB, kRow1, kColBCW, kRowH}, "Protection"));
   c.push_back(DropDown("ProtectComboBox", "ProtectionBox", {kPad, 1, kColBCW - 6 - 2 * kPad, 22},
                        {{"OnKeyPress", "ProtectComboBoxKeyPress"}}));
@@ -170,7 +180,10 @@ platform::FormDef MainFormDef() {
   option("DataCodeProtectCbx", "Code Protect Data E2R");
   option("ProgMemWriteCbx", "Program Memory Write Enable", optW - 32 - 4, {{"OnClick", "ProgMemWriteCbxClick"}});
   // The protected size is stepped beside the write-enable box.
-  c.push_back({Kind::UpDown, "PMProtectUpDown", "ConfigOptBox", {kPad + optW - 32, y - kStep, 32, kStep},
+  c.push_back({Kind::UpDown,
+               "PMProtectUpDown",
+               "ConfigOptBox",
+               {kPad + optW - 32, y - kStep, 32, kStep},
                {{"Orientation", "udHorizontal"},
                 {"Min", "0"},
                 {"Max", "3"},
@@ -197,22 +210,22 @@ platform::FormDef MainFormDef() {
   c.push_back(HexField("ConfigMaskEdit", "ConfigBox", {kPad, 1, 48, 23}, 4));
   c.push_back(Button("ReadConfigBtn", "ConfigBox", {kBtnX, 1, kBtnW, 23}, "R", "Read Configuration Word",
                      "ReadConfigBtnClick"));
-  c.push_back(Button("WriteConfigBtn", "ConfigBox", {kBtnX + kBtnStep, 1, kBtnW, 23}, "W",
-                     "Write Configuration Word", "WriteConfigBtnClick"));
-  c.push_back(Button("BuildConfigBtn", "ConfigBox", {kBtnX + 2 * kBtnStep, 1, kBtnW, 23}, "B",
-                     "Build From Controls", "BuildConfigBtnClick"));
-  c.push_back(Button("ExpandConfigBtn", "ConfigBox", {kBtnX + 3 * kBtnStep, 1, kBtnW, 23}, "E",
-                     "Expand To Controls", "ExpandConfigBtnClick"));
+  c.push_back(Button("WriteConfigBtn", "ConfigBox", {kBtnX + kBtnStep, 1, kBtnW, 23}, "W", "Write Configuration Word",
+                     "WriteConfigBtnClick"));
+  c.push_back(Button("BuildConfigBtn", "ConfigBox", {kBtnX + 2 * kBtnStep, 1, kBtnW, 23}, "B", "Build From Controls",
+                     "BuildConfigBtnClick"));
+  c.push_back(Button("ExpandConfigBtn", "ConfigBox", {kBtnX + 3 * kBtnStep, 1, kBtnW, 23}, "E", "Expand To Controls",
+                     "ExpandConfigBtnClick"));
   c.push_back(Group("IDBox", {kColB, kRow3, kColBW, kRowH}, "ID Code"));
   c.push_back(HexField("IDCodeMaskEdit", "IDBox", {kPad, 1, 48, 23}, 4));
   c.push_back(Button("ReadIDCodeBtn", "IDBox", {kBtnX, 1, kBtnW, 23}, "R", "Read ID Code", "ReadIDCodeBtnClick"));
-  c.push_back(Button("WriteIDCodeBtn", "IDBox", {kBtnX + kBtnStep, 1, kBtnW, 23}, "W", "Write ID Code",
-                     "WriteIDCodeBtnClick"));
+  c.push_back(
+      Button("WriteIDCodeBtn", "IDBox", {kBtnX + kBtnStep, 1, kBtnW, 23}, "W", "Write ID Code", "WriteIDCodeBtnClick"));
   c.push_back(Group("OscalBox", {kColC, kRow3, kColCW, kRowH}, "Osccal"));
   c.push_back(HexField("OscalMaskEdit", "OscalBox", {kPad, 1, 32, 23}, 2));
   c.push_back(Button("OsCalReadBtn", "OscalBox", {kBtnX, 1, kBtnW, 23}, "R", "Read Osccal", "OsCalReadBtnClick"));
-  c.push_back(Button("WriteOscalBtn", "OscalBox", {kBtnX + kBtnStep, 1, kBtnW, 23}, "W", "Write Osccal",
-                     "WriteOscalBtnClick"));
+  c.push_back(
+      Button("WriteOscalBtn", "OscalBox", {kBtnX + kBtnStep, 1, kBtnW, 23}, "W", "Write Osccal", "WriteOscalBtnClick"));
 
   // Row 4: what a batch works on, what it does, and its buttons.
   c.push_back(Group("TargetsBox", {kColA, kRow4, kColAW, 23 + 4 * kStep + 2}, "Targets"));
@@ -255,11 +268,14 @@ platform::FormDef MainFormDef() {
   c.push_back(Button("StopBtn", "", {kColC, kRunTop + kRunStep, kColCW, kRunH}, "Stop", "", "StopBtnClick", false));
   c.push_back(Button("ContinueBtn", "", {kColC, kRunTop + 2 * kRunStep, kColCW, kRunH}, "Continue", "",
                      "ContinueBtnClick", false));
-  c.push_back(Button("AbortBtn", "", {kColC, kRunTop + 3 * kRunStep, kColCW, kRunH}, "Abort", "", "AbortBtnClick",
-                     false));
+  c.push_back(
+      Button("AbortBtn", "", {kColC, kRunTop + 3 * kRunStep, kColCW, kRunH}, "Abort", "", "AbortBtnClick", false));
 
   // Row 5: progress across the window, the status line below it.
-  c.push_back({Kind::ProgressBar, "ProgressBar", "", {kColA, kRow5, kColC + kColCW - kColA, 16},
+  c.push_back({Kind::ProgressBar,
+               "ProgressBar",
+               "",
+               {kColA, kRow5, kColC + kColCW - kColA, 16},
                {{"Smooth", "1"}, {"Min", "0"}, {"Max", "100"}, {"Step", "1"}, {"Position", "0"}, {"BarShowText", "0"}},
                {}});
   c.push_back(Label("MsgLabel", "", {kColA, kRow5 + 16 + 3, kColC + kColCW - kColA, 16}, "Ready"));
@@ -296,19 +312,28 @@ platform::FormDef MainFormDef() {
   c.push_back(Item("AboutMenuItem", "MainMenu", "About", "AboutMenuItemClick"));
 
   // The file dialogs, the wait timer and the application-wide settings.
-  c.push_back({Kind::OpenDialog, "OpenDialog1", "", {},
+  c.push_back({Kind::OpenDialog,
+               "OpenDialog1",
+               "",
+               {},
                {{"Title", "Open existing file"},
                 {"Filter", "Hex Files|*.hex|Project Files|*.hexprj|All Files|*"},
                 {"FilterIndex", "0"},
                 {"Options", "ofFileMustExist, ofEnableSizing, ofViewDetail"}},
                {}});
-  c.push_back({Kind::SaveDialog, "SaveDialog1", "", {},
+  c.push_back({Kind::SaveDialog,
+               "SaveDialog1",
+               "",
+               {},
                {{"Title", "Save file as"}, {"Filter", "Hex Files|*.hex|All Files|*.*"}, {"FilterIndex", "0"}},
                {}});
-  c.push_back({Kind::Timer, "DelayTimer", "", {}, {{"Enabled", "0"}, {"Interval", "1"}},
-               {{"OnTimer", "DelayTimerTimer"}}});
+  c.push_back(
+      {Kind::Timer, "DelayTimer", "", {}, {{"Enabled", "0"}, {"Interval", "1"}}, {{"OnTimer", "DelayTimerTimer"}}});
   // Hint colour 3FFFFFh: pale yellow (blue 3Fh, green and red FFh).
-  c.push_back({Kind::ApplicationProperties, "ApplicationProperties1", "", {},
+  c.push_back({Kind::ApplicationProperties,
+               "ApplicationProperties1",
+               "",
+               {},
                {{"CaptureExceptions", "1"},
                 {"ShowHint", "1"},
                 {"HintPause", "500"},

@@ -106,13 +106,9 @@ void TDataMemForm::FillBtnClick(TObject*) {
   ShowCellData();
 }
 
-void TDataMemForm::MaskEdit1KeyDown(TObject*, uint16_t& Key, platform::TShiftState) {
-  forms::FilterHexKeyDown(Key);
-}
+void TDataMemForm::MaskEdit1KeyDown(TObject*, uint16_t& Key, platform::TShiftState) { forms::FilterHexKeyDown(Key); }
 
-void TDataMemForm::MaskEdit1KeyPress(TObject*, char& Key) {
-  forms::FilterHexKeyPress(Key);
-}
+void TDataMemForm::MaskEdit1KeyPress(TObject*, char& Key) { forms::FilterHexKeyPress(Key); }
 
 void DataMemUnitInit() {
   DataMemForm = nullptr;

@@ -36,7 +36,7 @@ class TDataMemForm : public platform::TForm {
   static void Publish(platform::FormClass<TDataMemForm>& c);
 };
 
-extern TDataMemForm* DataMemForm;   // created at start-up, lives until exit
+extern TDataMemForm* DataMemForm;  // created at start-up, lives until exit
 
 // Module state: remembered cell, remembered position [pixels], closed flag.
 extern int DataMemCellCol, DataMemCellRow;

@@ -108,9 +108,7 @@ void TProgMemForm::ProgMemMaskEditKeyDown(TObject*, uint16_t& Key, platform::TSh
   forms::FilterHexKeyDown(Key);
 }
 
-void TProgMemForm::ProgMemMaskEditKeyPress(TObject*, char& Key) {
-  forms::FilterHexKeyPress(Key);
-}
+void TProgMemForm::ProgMemMaskEditKeyPress(TObject*, char& Key) { forms::FilterHexKeyPress(Key); }
 
 void ProgMemUnitInit() {
   ProgMemForm = nullptr;

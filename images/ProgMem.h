@@ -36,7 +36,7 @@ class TProgMemForm : public platform::TForm {
   static void Publish(platform::FormClass<TProgMemForm>& c);
 };
 
-extern TProgMemForm* ProgMemForm;   // created at start-up, lives until exit
+extern TProgMemForm* ProgMemForm;  // created at start-up, lives until exit
 
 // Module state: remembered cell, remembered position [pixels], closed flag.
 extern int ProgMemCellCol, ProgMemCellRow;

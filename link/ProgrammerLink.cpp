@@ -16,13 +16,13 @@ int32_t PortHandle = 0;
 
 namespace {
 
-constexpr std::size_t MaxText = 255;     // the port path and the login name are short strings
+constexpr std::size_t MaxText = 255;                         // the port path and the login name are short strings
 constexpr auto ReadWindow = std::chrono::milliseconds(200);  // one VTIME of 2 tenths
 
 constexpr uint8_t CmdRead = 0x65;   // 'e'
 constexpr uint8_t CmdWrite = 0x4A;  // 'J'
 constexpr uint8_t CmdOr = 0x9A;
-constexpr uint8_t CmdAnd = 0x6A;    // 'j'
+constexpr uint8_t CmdAnd = 0x6A;  // 'j'
 constexpr uint8_t Ack = 0x06;
 
 uint8_t HexDigit(unsigned nibble) { return static_cast<uint8_t>("0123456789ABCDEF"[nibble & 0x0F]); }
@@ -149,8 +149,7 @@ bool SendHexDigit(uint8_t b, bool high) { return PortWriteByte(HexDigit(high ? b
 
 std::string LoginNameFor(const char* dbName, uint32_t euid) {
   std::string name = dbName ? std::string(dbName).substr(0, MaxText) : std::string();
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    return std::to_string(euid);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::to_string(euid);
   return name;
 }
 

@@ -9,9 +9,9 @@
 namespace ProgrammerLink {
 
 // Port state shared with the rest of the program (all zero/empty at start).
-extern std::string PortName;   // device path, at most 255 characters
-extern bool PortReady;         // user-level "port initialised"; never touched here
-extern int32_t PortHandle;     // open exactly when > 0; -1 after a failed open or a close
+extern std::string PortName;  // device path, at most 255 characters
+extern bool PortReady;        // user-level "port initialised"; never touched here
+extern int32_t PortHandle;    // open exactly when > 0; -1 after a failed open or a close
 
 // Closes any open descriptor, opens and configures the path (9600 8N1, raw,
 // VMIN 0 / VTIME 2). True once open() succeeded; attribute failures are ignored.
@@ -28,7 +28,7 @@ bool PortWriteByte(uint8_t b);
 bool PortReadByte(uint8_t& b);
 
 // Register commands: frame, check digit, command byte, then one 06h acknowledgement.
-bool RegRead(uint8_t reg, uint8_t& value);   // value written only on success
+bool RegRead(uint8_t reg, uint8_t& value);  // value written only on success
 bool RegWrite(uint8_t reg, uint8_t value);
 bool RegOr(uint8_t reg, uint8_t value);
 bool RegAnd(uint8_t reg, uint8_t value);

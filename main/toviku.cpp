@@ -184,13 +184,9 @@ void MainWindowUnitInit() {
 
 // ---- key filters of the seven masked fields ----------------------------------
 
-void TMainForm::ProgStartMaskEditKeyDown(TObject*, uint16_t& Key, TShiftState) {
-  forms::FilterHexKeyDown(Key);
-}
+void TMainForm::ProgStartMaskEditKeyDown(TObject*, uint16_t& Key, TShiftState) { forms::FilterHexKeyDown(Key); }
 
-void TMainForm::ProgStartMaskEditKeyPress(TObject*, char& Key) {
-  forms::FilterHexKeyPress(Key);
-}
+void TMainForm::ProgStartMaskEditKeyPress(TObject*, char& Key) { forms::FilterHexKeyPress(Key); }
 
 // ---- windows shown from the menus ---------------------------------------------
 

@@ -177,19 +177,19 @@ class TMainForm : public platform::TForm {
   static void Publish(platform::FormClass<TMainForm>& c);
 };
 
-extern TMainForm* MainForm;              // the application's main window
+extern TMainForm* MainForm;  // the application's main window
 
 // State of the unit; MainWindowUnitInit puts it back to its start values.
-extern PicDevices::DevSpecs CurDev;     // the selected device's profile
-extern bool DelayDone;                  // the pending Delay has ended
-extern std::string ConfFileName;        // full path of the settings file
-extern std::string SavedDlgFileName;    // a file dialog's name kept aside
-extern std::string ProjectFileName;     // the current project, empty for none
-extern int MainTop, MainLeft;           // remembered position [pixels]
+extern PicDevices::DevSpecs CurDev;              // the selected device's profile
+extern bool DelayDone;                           // the pending Delay has ended
+extern std::string ConfFileName;                 // full path of the settings file
+extern std::string SavedDlgFileName;             // a file dialog's name kept aside
+extern std::string ProjectFileName;              // the current project, empty for none
+extern int MainTop, MainLeft;                    // remembered position [pixels]
 extern bool ProgMemViewShown, DataMemViewShown;  // opened from the View menu in this run
-extern bool Activated;                  // the first activation has been handled
-extern uint16_t ConfigWord;             // the configuration word
-extern const char* const BuildStr;      // the build tag shown by About
+extern bool Activated;                           // the first activation has been handled
+extern uint16_t ConfigWord;                      // the configuration word
+extern const char* const BuildStr;               // the build tag shown by About
 
 // Module initialisation: state as above, definition registered as "TMainForm".
 void MainWindowUnitInit();

@@ -12,56 +12,100 @@ namespace platform {
 
 const char* KindName(Kind k) {
   switch (k) {
-    case Kind::Label: return "label";
-    case Kind::Button: return "button";
-    case Kind::SpeedButton: return "speed button";
-    case Kind::GroupBox: return "group box";
-    case Kind::Panel: return "panel";
-    case Kind::Bevel: return "bevel";
-    case Kind::Image: return "image";
-    case Kind::Edit: return "edit";
-    case Kind::MaskEdit: return "masked edit";
-    case Kind::CheckBox: return "check box";
-    case Kind::RadioButton: return "radio button";
-    case Kind::ComboBox: return "combo box";
-    case Kind::StringGrid: return "string grid";
-    case Kind::ProgressBar: return "progress bar";
-    case Kind::UpDown: return "up-down";
-    case Kind::Timer: return "timer";
-    case Kind::MainMenu: return "main menu";
-    case Kind::MenuItem: return "menu item";
-    case Kind::OpenDialog: return "open dialog";
-    case Kind::SaveDialog: return "save dialog";
-    case Kind::ApplicationProperties: return "application properties";
-    case Kind::Form: return "form";
+    case Kind::Label:
+      return "label";
+    case Kind::Button:
+      return "button";
+    case Kind::SpeedButton:
+      return "speed button";
+    case Kind::GroupBox:
+      return "group box";
+    case Kind::Panel:
+      return "panel";
+    case Kind::Bevel:
+      return "bevel";
+    case Kind::Image:
+      return "image";
+    case Kind::Edit:
+      return "edit";
+    case Kind::MaskEdit:
+      return "masked edit";
+    case Kind::CheckBox:
+      return "check box";
+    case Kind::RadioButton:
+      return "radio button";
+    case Kind::ComboBox:
+      return "combo box";
+    case Kind::StringGrid:
+      return "string grid";
+    case Kind::ProgressBar:
+      return "progress bar";
+    case Kind::UpDown:
+      return "up-down";
+    case Kind::Timer:
+      return "timer";
+    case Kind::MainMenu:
+      return "main menu";
+    case Kind::MenuItem:
+      return "menu item";
+    case Kind::OpenDialog:
+      return "open dialog";
+    case Kind::SaveDialog:
+      return "save dialog";
+    case Kind::ApplicationProperties:
+      return "application properties";
+    case Kind::Form:
+      return "form";
   }
   return "component";
 }
 
 std::unique_ptr<TComponent> NewComponent(Kind k) {
   switch (k) {
-    case Kind::Label: return std::make_unique<TLabel>();
-    case Kind::Button: return std::make_unique<TButton>();
-    case Kind::SpeedButton: return std::make_unique<TSpeedButton>();
-    case Kind::GroupBox: return std::make_unique<TGroupBox>();
-    case Kind::Panel: return std::make_unique<TPanel>();
-    case Kind::Bevel: return std::make_unique<TBevel>();
-    case Kind::Image: return std::make_unique<TImage>();
-    case Kind::Edit: return std::make_unique<TEdit>();
-    case Kind::MaskEdit: return std::make_unique<TMaskEdit>();
-    case Kind::CheckBox: return std::make_unique<TCheckBox>();
-    case Kind::RadioButton: return std::make_unique<TRadioButton>();
-    case Kind::ComboBox: return std::make_unique<TComboBox>();
-    case Kind::StringGrid: return std::make_unique<TStringGrid>();
-    case Kind::ProgressBar: return std::make_unique<TProgressBar>();
-    case Kind::UpDown: return std::make_unique<TUpDown>();
-    case Kind::Timer: return std::make_unique<TTimer>();
-    case Kind::MainMenu: return std::make_unique<TMainMenu>();
-    case Kind::MenuItem: return std::make_unique<TMenuItem>();
-    case Kind::OpenDialog: return std::make_unique<TOpenDialog>();
-    case Kind::SaveDialog: return std::make_unique<TSaveDialog>();
-    case Kind::ApplicationProperties: return std::make_unique<TApplicationProperties>();
-    case Kind::Form: break;
+    case Kind::Label:
+      return std::make_unique<TLabel>();
+    case Kind::Button:
+      return std::make_unique<TButton>();
+    case Kind::SpeedButton:
+      return std::make_unique<TSpeedButton>();
+    case Kind::GroupBox:
+      return std::make_unique<TGroupBox>();
+    case Kind::Panel:
+      return std::make_unique<TPanel>();
+    case Kind::Bevel:
+      return std::make_unique<TBevel>();
+    case Kind::Image:
+      return std::make_unique<TImage>();
+    case Kind::Edit:
+      return std::make_unique<TEdit>();
+    case Kind::MaskEdit:
+      return std::make_unique<TMaskEdit>();
+    case Kind::CheckBox:
+      return std::make_unique<TCheckBox>();
+    case Kind::RadioButton:
+      return std::make_unique<TRadioButton>();
+    case Kind::ComboBox:
+      return std::make_unique<TComboBox>();
+    case Kind::StringGrid:
+      return std::make_unique<TStringGrid>();
+    case Kind::ProgressBar:
+      return std::make_unique<TProgressBar>();
+    case Kind::UpDown:
+      return std::make_unique<TUpDown>();
+    case Kind::Timer:
+      return std::make_unique<TTimer>();
+    case Kind::MainMenu:
+      return std::make_unique<TMainMenu>();
+    case Kind::MenuItem:
+      return std::make_unique<TMenuItem>();
+    case Kind::OpenDialog:
+      return std::make_unique<TOpenDialog>();
+    case Kind::SaveDialog:
+      return std::make_unique<TSaveDialog>();
+    case Kind::ApplicationProperties:
+      return std::make_unique<TApplicationProperties>();
+    case Kind::Form:
+      break;
   }
   throw std::invalid_argument("unknown component kind");
 }
@@ -89,9 +133,7 @@ void TControl::StoreBounds(int left, int top, int width, int height, bool notify
     if (auto* w = dynamic_cast<TWinControl*>(this)) w->Realign();
 }
 
-void TControl::SetBounds(int left, int top, int width, int height) {
-  StoreBounds(left, top, width, height, true);
-}
+void TControl::SetBounds(int left, int top, int width, int height) { StoreBounds(left, top, width, height, true); }
 
 void TControl::SetAlign(TAlign a) {
   if (a == align_) return;
@@ -171,16 +213,24 @@ bool TControl::UserClick() {
 }
 
 bool TControl::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Caption") caption_ = value;
-  else if (name == "Hint") hint_ = value;
-  else if (name == "ShowHint") showHint_ = ParseBool(value);
-  else if (name == "Enabled") enabled_ = ParseBool(value);
-  else if (name == "Visible") visible_ = ParseBool(value);
-  else if (name == "TabOrder") tabOrder_ = ParseInt(value);
-  else if (name == "Align") align_ = ParseAlign(value);
+  if (name == "Caption")
+    caption_ = value;
+  else if (name == "Hint")
+    hint_ = value;
+  else if (name == "ShowHint")
+    showHint_ = ParseBool(value);
+  else if (name == "Enabled")
+    enabled_ = ParseBool(value);
+  else if (name == "Visible")
+    visible_ = ParseBool(value);
+  else if (name == "TabOrder")
+    tabOrder_ = ParseInt(value);
+  else if (name == "Align")
+    align_ = ParseAlign(value);
   else if (name == "AutoSize" || name == "Color" || name == "ParentColor" || name == "ParentShowHint")
     return true;  // look only: the renderer's defaults serve
-  else return TComponent::SetProperty(name, value);
+  else
+    return TComponent::SetProperty(name, value);
   return true;
 }
 
@@ -189,25 +239,36 @@ bool TControl::SetProperty(std::string_view name, const std::string& value) {
 int TWinControl::ClientWidth() const { return InnerWidth(); }
 int TWinControl::ClientHeight() const { return InnerHeight(); }
 
-void TWinControl::SetBounds(int left, int top, int width, int height) {
-  TControl::SetBounds(left, top, width, height);
-}
+void TWinControl::SetBounds(int left, int top, int width, int height) { TControl::SetBounds(left, top, width, height); }
 
 void TWinControl::Realign() {
   int l = 0, t = 0, r = InnerWidth(), b = InnerHeight();
-  auto place = [](TControl* c, int x, int y, int w, int h) {
-    c->SetBounds(x, y, std::max(0, w), std::max(0, h));
-  };
+  auto place = [](TControl* c, int x, int y, int w, int h) { c->SetBounds(x, y, std::max(0, w), std::max(0, h)); };
   for (TAlign pass : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
     for (TControl* c : children_) {
       if (c->Align() != pass || !c->Visible()) continue;
       switch (pass) {
-        case TAlign::alTop: place(c, l, t, r - l, c->Height()); t += c->Height(); break;
-        case TAlign::alBottom: b -= c->Height(); place(c, l, b, r - l, c->Height()); break;
-        case TAlign::alLeft: place(c, l, t, c->Width(), b - t); l += c->Width(); break;
-        case TAlign::alRight: r -= c->Width(); place(c, r, t, c->Width(), b - t); break;
-        case TAlign::alClient: place(c, l, t, r - l, b - t); break;
-        case TAlign::alNone: break;
+        case TAlign::alTop:
+          place(c, l, t, r - l, c->Height());
+          t += c->Height();
+          break;
+        case TAlign::alBottom:
+          b -= c->Height();
+          place(c, l, b, r - l, c->Height());
+          break;
+        case TAlign::alLeft:
+          place(c, l, t, c->Width(), b - t);
+          l += c->Width();
+          break;
+        case TAlign::alRight:
+          r -= c->Width();
+          place(c, r, t, c->Width(), b - t);
+          break;
+        case TAlign::alClient:
+          place(c, l, t, r - l, b - t);
+          break;
+        case TAlign::alNone:
+          break;
       }
     }
   }
@@ -226,10 +287,14 @@ void TButton::Click() {
 }
 
 bool TButton::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "ModalResult") modalResult_ = ParseInt(value);
-  else if (name == "Default") default_ = ParseBool(value);
-  else if (name == "Cancel") cancel_ = ParseBool(value);
-  else return TControl::SetProperty(name, value);
+  if (name == "ModalResult")
+    modalResult_ = ParseInt(value);
+  else if (name == "Default")
+    default_ = ParseBool(value);
+  else if (name == "Cancel")
+    cancel_ = ParseBool(value);
+  else
+    return TControl::SetProperty(name, value);
   return true;
 }
 
@@ -237,15 +302,18 @@ bool TButton::SetProperty(std::string_view name, const std::string& value) {
 
 bool TBevel::SetProperty(std::string_view name, const std::string& value) {
   if (name == "Shape") {
-    static const std::pair<const char*, TBevelShape> shapes[] = {
-        {"bsBox", TBevelShape::bsBox}, {"bsFrame", TBevelShape::bsFrame},
-        {"bsLowerLine", TBevelShape::bsLowerLine}, {"bsTopLine", TBevelShape::bsTopLine},
-        {"bsBottomLine", TBevelShape::bsBottomLine}, {"bsLeftLine", TBevelShape::bsLeftLine},
-        {"bsRightLine", TBevelShape::bsRightLine}, {"bsSpacer", TBevelShape::bsSpacer}};
+    static const std::pair<const char*, TBevelShape> shapes[] = {{"bsBox", TBevelShape::bsBox},
+                                                                 {"bsFrame", TBevelShape::bsFrame},
+                                                                 {"bsLowerLine", TBevelShape::bsLowerLine},
+                                                                 {"bsTopLine", TBevelShape::bsTopLine},
+                                                                 {"bsBottomLine", TBevelShape::bsBottomLine},
+                                                                 {"bsLeftLine", TBevelShape::bsLeftLine},
+                                                                 {"bsRightLine", TBevelShape::bsRightLine},
+                                                                 {"bsSpacer", TBevelShape::bsSpacer}};
     shape_ = ParseEnum(value, shapes, "bevel shape");
   } else if (name == "Style") {
-    static const std::pair<const char*, TBevelStyle> styles[] = {
-        {"bsLowered", TBevelStyle::bsLowered}, {"bsRaised", TBevelStyle::bsRaised}};
+    static const std::pair<const char*, TBevelStyle> styles[] = {{"bsLowered", TBevelStyle::bsLowered},
+                                                                 {"bsRaised", TBevelStyle::bsRaised}};
     style_ = ParseEnum(value, styles, "bevel style");
   } else {
     return TControl::SetProperty(name, value);
@@ -260,9 +328,12 @@ void TImage::SetPicture(const std::string& key) {
 }
 
 bool TImage::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Picture") picture_ = value;
-  else if (name == "Transparent") transparent_ = ParseBool(value);
-  else return TControl::SetProperty(name, value);
+  if (name == "Picture")
+    picture_ = value;
+  else if (name == "Transparent")
+    transparent_ = ParseBool(value);
+  else
+    return TControl::SetProperty(name, value);
   return true;
 }
 
@@ -324,11 +395,20 @@ void TEdit::EditKey(uint16_t key) {
         StoreText(t);
       }
       break;
-    case VK_LEFT: MoveCursor(selStart_ - 1); break;
-    case VK_RIGHT: MoveCursor(selStart_ + 1); break;
-    case VK_HOME: MoveCursor(0); break;
-    case VK_END: MoveCursor(len); break;
-    default: break;
+    case VK_LEFT:
+      MoveCursor(selStart_ - 1);
+      break;
+    case VK_RIGHT:
+      MoveCursor(selStart_ + 1);
+      break;
+    case VK_HOME:
+      MoveCursor(0);
+      break;
+    case VK_END:
+      MoveCursor(len);
+      break;
+    default:
+      break;
   }
 }
 
@@ -389,11 +469,12 @@ bool TEdit::SetProperty(std::string_view name, const std::string& value) {
   if (name == "Text") {
     text_ = Normalize(value);
     selStart_ = GetKind() == Kind::MaskEdit ? 0 : static_cast<int>(text_.size());
-  } else if (name == "MaxLength") maxLength_ = ParseInt(value);
+  } else if (name == "MaxLength")
+    maxLength_ = ParseInt(value);
   else if (name == "CharCase") {
-    static const std::pair<const char*, TEditCharCase> cases[] = {
-        {"ecNormal", TEditCharCase::ecNormal}, {"ecUppercase", TEditCharCase::ecUppercase},
-        {"ecLowercase", TEditCharCase::ecLowercase}};
+    static const std::pair<const char*, TEditCharCase> cases[] = {{"ecNormal", TEditCharCase::ecNormal},
+                                                                  {"ecUppercase", TEditCharCase::ecUppercase},
+                                                                  {"ecLowercase", TEditCharCase::ecLowercase}};
     charCase_ = ParseEnum(value, cases, "character case");
     text_ = Normalize(text_);
   } else {
@@ -407,8 +488,17 @@ bool TEdit::SetProperty(std::string_view name, const std::string& value) {
 namespace {
 bool IsMaskChar(char m) {
   switch (m) {
-    case 'A': case 'a': case 'L': case 'l': case '0': case '9': case 'C': case 'c': return true;
-    default: return false;
+    case 'A':
+    case 'a':
+    case 'L':
+    case 'l':
+    case '0':
+    case '9':
+    case 'C':
+    case 'c':
+      return true;
+    default:
+      return false;
   }
 }
 }  // namespace
@@ -429,11 +519,20 @@ void TMaskEdit::SetEditMask(const std::string& mask) {
 bool TMaskEdit::Accepts(int pos, char c) const {
   const auto u = static_cast<unsigned char>(c);
   switch (positions_[static_cast<size_t>(pos)]) {
-    case 'A': case 'a': return std::isalnum(u) != 0;
-    case 'L': case 'l': return std::isalpha(u) != 0;
-    case '0': case '9': return std::isdigit(u) != 0;
-    case 'C': case 'c': return u >= 32;
-    default: return false;
+    case 'A':
+    case 'a':
+      return std::isalnum(u) != 0;
+    case 'L':
+    case 'l':
+      return std::isalpha(u) != 0;
+    case '0':
+    case '9':
+      return std::isdigit(u) != 0;
+    case 'C':
+    case 'c':
+      return u >= 32;
+    default:
+      return false;
   }
 }
 
@@ -521,10 +620,14 @@ bool TCheckBox::UserClick() {
 }
 
 bool TCheckBox::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Checked") checked_ = ParseBool(value);  // the initial state runs no OnClick
-  else if (name == "AllowGrayed") allowGrayed_ = ParseBool(value);
-  else if (name == "State") checked_ = value == "cbChecked";
-  else return TControl::SetProperty(name, value);
+  if (name == "Checked")
+    checked_ = ParseBool(value);  // the initial state runs no OnClick
+  else if (name == "AllowGrayed")
+    allowGrayed_ = ParseBool(value);
+  else if (name == "State")
+    checked_ = value == "cbChecked";
+  else
+    return TControl::SetProperty(name, value);
   return true;
 }
 
@@ -589,8 +692,7 @@ void TComboBox::ItemsChanged() {
 }
 
 void TComboBox::SetItemIndex(int i) {
-  if (i < -1 || i >= Items.Count())
-    throw std::out_of_range("List index (" + std::to_string(i) + ") out of bounds");
+  if (i < -1 || i >= Items.Count()) throw std::out_of_range("List index (" + std::to_string(i) + ") out of bounds");
   const std::string t = i < 0 ? std::string() : Items[i];
   if (t != text_) {
     text_ = t;
@@ -655,14 +757,18 @@ bool TComboBox::UserType(std::string_view chars) {
 }
 
 bool TComboBox::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Items") Items.SetText(value);
-  else if (name == "ItemIndex") SetItemIndex(ParseInt(value));
-  else if (name == "Text") SetText(value);
-  else if (name == "MaxLength") ParseInt(value);
+  if (name == "Items")
+    Items.SetText(value);
+  else if (name == "ItemIndex")
+    SetItemIndex(ParseInt(value));
+  else if (name == "Text")
+    SetText(value);
+  else if (name == "MaxLength")
+    ParseInt(value);
   else if (name == "Style") {
-    static const std::pair<const char*, TComboBoxStyle> styles[] = {
-        {"csDropDown", TComboBoxStyle::csDropDown}, {"csDropDownList", TComboBoxStyle::csDropDownList},
-        {"csSimple", TComboBoxStyle::csSimple}};
+    static const std::pair<const char*, TComboBoxStyle> styles[] = {{"csDropDown", TComboBoxStyle::csDropDown},
+                                                                    {"csDropDownList", TComboBoxStyle::csDropDownList},
+                                                                    {"csSimple", TComboBoxStyle::csSimple}};
     style_ = ParseEnum(value, styles, "combo box style");
   } else {
     return TControl::SetProperty(name, value);
@@ -761,14 +867,20 @@ void TStringGrid::SetDefaultRowHeight(int h) {
 int TStringGrid::RowHeights(int) const { return defRowHeight_; }
 
 bool TStringGrid::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "ColCount") Resize(ParseInt(value), rows_);
-  else if (name == "RowCount") Resize(cols_, ParseInt(value));
-  else if (name == "DefaultColWidth") defColWidth_ = ParseInt(value);
-  else if (name == "DefaultRowHeight") defRowHeight_ = ParseInt(value);
+  if (name == "ColCount")
+    Resize(ParseInt(value), rows_);
+  else if (name == "RowCount")
+    Resize(cols_, ParseInt(value));
+  else if (name == "DefaultColWidth")
+    defColWidth_ = ParseInt(value);
+  else if (name == "DefaultRowHeight")
+    defRowHeight_ = ParseInt(value);
   else if (name == "FixedCols" || name == "FixedRows") {
     if (ParseInt(value) != 1) throw std::invalid_argument("a grid has one fixed row and one fixed column");
-  } else if (name == "Options") options_ = value;
-  else return TControl::SetProperty(name, value);
+  } else if (name == "Options")
+    options_ = value;
+  else
+    return TControl::SetProperty(name, value);
   return true;
 }
 
@@ -810,13 +922,20 @@ void TProgressBar::StepIt() {
 }
 
 bool TProgressBar::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Min") min_ = ParseInt(value);
-  else if (name == "Max") max_ = ParseInt(value);
-  else if (name == "Position") position_ = ParseInt(value);
-  else if (name == "Step") step_ = ParseInt(value);
-  else if (name == "BarShowText") barShowText_ = ParseBool(value);
-  else if (name == "Smooth") smooth_ = ParseBool(value);
-  else return TControl::SetProperty(name, value);
+  if (name == "Min")
+    min_ = ParseInt(value);
+  else if (name == "Max")
+    max_ = ParseInt(value);
+  else if (name == "Position")
+    position_ = ParseInt(value);
+  else if (name == "Step")
+    step_ = ParseInt(value);
+  else if (name == "BarShowText")
+    barShowText_ = ParseBool(value);
+  else if (name == "Smooth")
+    smooth_ = ParseBool(value);
+  else
+    return TControl::SetProperty(name, value);
   position_ = std::clamp(position_, min_, std::max(min_, max_));
   return true;
 }
@@ -854,13 +973,17 @@ bool TUpDown::UserStep(TUDBtnType button) {
 }
 
 bool TUpDown::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Min") min_ = ParseInt(value);
-  else if (name == "Max") max_ = ParseInt(value);
-  else if (name == "Position") position_ = ParseInt(value);
-  else if (name == "Increment") increment_ = ParseInt(value);
+  if (name == "Min")
+    min_ = ParseInt(value);
+  else if (name == "Max")
+    max_ = ParseInt(value);
+  else if (name == "Position")
+    position_ = ParseInt(value);
+  else if (name == "Increment")
+    increment_ = ParseInt(value);
   else if (name == "Orientation") {
-    static const std::pair<const char*, TUDOrientation> o[] = {
-        {"udVertical", TUDOrientation::udVertical}, {"udHorizontal", TUDOrientation::udHorizontal}};
+    static const std::pair<const char*, TUDOrientation> o[] = {{"udVertical", TUDOrientation::udVertical},
+                                                               {"udHorizontal", TUDOrientation::udHorizontal}};
     orientation_ = ParseEnum(value, o, "up-down orientation");
   } else {
     return TControl::SetProperty(name, value);
@@ -904,9 +1027,12 @@ void TTimer::Fire() {
 }
 
 bool TTimer::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Interval") interval_ = static_cast<unsigned>(ParseInt(value));
-  else if (name == "Enabled") enabled_ = ParseBool(value);
-  else return TComponent::SetProperty(name, value);
+  if (name == "Interval")
+    interval_ = static_cast<unsigned>(ParseInt(value));
+  else if (name == "Enabled")
+    enabled_ = ParseBool(value);
+  else
+    return TComponent::SetProperty(name, value);
   return true;
 }
 
@@ -951,10 +1077,14 @@ bool TMenuItem::UserClick() {
 }
 
 bool TMenuItem::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Caption") caption_ = value;
-  else if (name == "Enabled") enabled_ = ParseBool(value);
-  else if (name == "Visible") visible_ = ParseBool(value);
-  else return TComponent::SetProperty(name, value);
+  if (name == "Caption")
+    caption_ = value;
+  else if (name == "Enabled")
+    enabled_ = ParseBool(value);
+  else if (name == "Visible")
+    visible_ = ParseBool(value);
+  else
+    return TComponent::SetProperty(name, value);
   return true;
 }
 
@@ -986,16 +1116,23 @@ bool TFileDialog::Execute() {
 }
 
 bool TFileDialog::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "Title") title_ = value;
-  else if (name == "Filter") filter_ = value;
-  else if (name == "FilterIndex") filterIndex_ = ParseInt(value);
-  else if (name == "FileName") fileName_ = value;
-  else if (name == "InitialDir") initialDir_ = value;
-  else if (name == "DefaultExt") defaultExt_ = value;
+  if (name == "Title")
+    title_ = value;
+  else if (name == "Filter")
+    filter_ = value;
+  else if (name == "FilterIndex")
+    filterIndex_ = ParseInt(value);
+  else if (name == "FileName")
+    fileName_ = value;
+  else if (name == "InitialDir")
+    initialDir_ = value;
+  else if (name == "DefaultExt")
+    defaultExt_ = value;
   else if (name == "Options") {
-    static const std::pair<const char*, TOpenOptions> opts[] = {
-        {"ofOverwritePrompt", ofOverwritePrompt}, {"ofFileMustExist", ofFileMustExist},
-        {"ofEnableSizing", ofEnableSizing}, {"ofViewDetail", ofViewDetail}};
+    static const std::pair<const char*, TOpenOptions> opts[] = {{"ofOverwritePrompt", ofOverwritePrompt},
+                                                                {"ofFileMustExist", ofFileMustExist},
+                                                                {"ofEnableSizing", ofEnableSizing},
+                                                                {"ofViewDetail", ofViewDetail}};
     options_ = ParseSet(value, opts, "file dialog option");
   } else {
     return TComponent::SetProperty(name, value);
@@ -1006,13 +1143,20 @@ bool TFileDialog::SetProperty(std::string_view name, const std::string& value) {
 // ---- TApplicationProperties ------------------------------------------------
 
 bool TApplicationProperties::SetProperty(std::string_view name, const std::string& value) {
-  if (name == "CaptureExceptions") captureExceptions_ = ParseBool(value);
-  else if (name == "ShowHint") showHint_ = ParseBool(value);
-  else if (name == "HintPause") hintPause_ = ParseInt(value);
-  else if (name == "HintHidePause") hintHidePause_ = ParseInt(value);
-  else if (name == "HintShortCuts") hintShortCuts_ = ParseBool(value);
-  else if (name == "HintColor") hintColor_ = static_cast<uint32_t>(std::stoul(value, nullptr, 0));
-  else return TComponent::SetProperty(name, value);
+  if (name == "CaptureExceptions")
+    captureExceptions_ = ParseBool(value);
+  else if (name == "ShowHint")
+    showHint_ = ParseBool(value);
+  else if (name == "HintPause")
+    hintPause_ = ParseInt(value);
+  else if (name == "HintHidePause")
+    hintHidePause_ = ParseInt(value);
+  else if (name == "HintShortCuts")
+    hintShortCuts_ = ParseBool(value);
+  else if (name == "HintColor")
+    hintColor_ = static_cast<uint32_t>(std::stoul(value, nullptr, 0));
+  else
+    return TComponent::SetProperty(name, value);
   return true;
 }
 

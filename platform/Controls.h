@@ -21,9 +21,27 @@ class TWinControl;
 
 // The kinds a window definition can name.
 enum class Kind {
-  Label, Button, SpeedButton, GroupBox, Panel, Bevel, Image, Edit, MaskEdit,
-  CheckBox, RadioButton, ComboBox, StringGrid, ProgressBar, UpDown, Timer,
-  MainMenu, MenuItem, OpenDialog, SaveDialog, ApplicationProperties,
+  Label,
+  Button,
+  SpeedButton,
+  GroupBox,
+  Panel,
+  Bevel,
+  Image,
+  Edit,
+  MaskEdit,
+  CheckBox,
+  RadioButton,
+  ComboBox,
+  StringGrid,
+  ProgressBar,
+  UpDown,
+  Timer,
+  MainMenu,
+  MenuItem,
+  OpenDialog,
+  SaveDialog,
+  ApplicationProperties,
   Form  // the form itself; not for definitions
 };
 const char* KindName(Kind k);
@@ -248,10 +266,10 @@ class TEdit : public TControl {
   explicit TEdit(Kind k) : TControl(k) {}
   // Text as this field would hold it (masks pad and cut; case rules apply).
   virtual std::string Normalize(const std::string& v) const;
-  virtual void EditKey(uint16_t key);   // Backspace, Delete, cursor keys
-  virtual void EditChar(char c);        // a character that passed the filters
+  virtual void EditKey(uint16_t key);  // Backspace, Delete, cursor keys
+  virtual void EditChar(char c);       // a character that passed the filters
   char ApplyCase(char c) const;
-  void StoreText(const std::string& v); // notify + OnChange on a real change
+  void StoreText(const std::string& v);  // notify + OnChange on a real change
   void MoveCursor(int pos);
 
  private:
@@ -331,7 +349,7 @@ class TStrings {
   const std::string& operator[](int i) const { return lines_.at(static_cast<size_t>(i)); }
   int IndexOf(const std::string& s) const;  // -1 when absent; exact match
   const std::vector<std::string>& Lines() const { return lines_; }
-  void SetText(const std::string& lines);   // lines separated by '\n'
+  void SetText(const std::string& lines);  // lines separated by '\n'
 
  private:
   std::vector<std::string> lines_;
@@ -345,14 +363,14 @@ class TComboBox : public TControl {
   TComboBox();
   TStrings Items;
   int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int i);             // Text := the item (empty for -1)
+  void SetItemIndex(int i);  // Text := the item (empty for -1)
   const std::string& Text() const { return text_; }
-  void SetText(const std::string& v);   // ItemIndex := the matching item or -1
+  void SetText(const std::string& v);  // ItemIndex := the matching item or -1
   TComboBoxStyle Style() const { return style_; }
 
-  bool UserPick(int index);             // OnChange when the index changes
+  bool UserPick(int index);  // OnChange when the index changes
   bool UserKeyDown(uint16_t key, TShiftState shift = 0);
-  bool UserKeyPress(char key);          // a passed character is appended to Text
+  bool UserKeyPress(char key);  // a passed character is appended to Text
   // Each character as a key-down and, unless that discarded it, a key-press.
   bool UserType(std::string_view chars);
 
@@ -611,7 +629,7 @@ class TApplicationProperties : public TComponent {
   int HintPause() const { return hintPause_; }          // [ms]
   int HintHidePause() const { return hintHidePause_; }  // [ms]
   bool HintShortCuts() const { return hintShortCuts_; }
-  uint32_t HintColor() const { return hintColor_; }     // 0x00BBGGRR
+  uint32_t HintColor() const { return hintColor_; }  // 0x00BBGGRR
   bool SetProperty(std::string_view name, const std::string& value) override;
 
  private:

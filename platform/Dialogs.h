@@ -32,7 +32,7 @@ const char* TypeName(TMsgDlgType type);
 
 // What a widgetset is asked to show.
 struct MessageBoxRequest {
-  std::string text;        // lines separated by CR or LF
+  std::string text;  // lines separated by CR or LF
   std::string caption;
   TMsgDlgType type = TMsgDlgType::mtCustom;
   TMsgDlgButtons buttons = mbOK;

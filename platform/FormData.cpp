@@ -34,8 +34,8 @@ bool FormClassBase::BindField(TForm& form, const std::string& name, TComponent* 
   auto it = fields_.find(name);
   if (it == fields_.end()) return false;
   if (!it->second(form, c))
-    throw std::runtime_error(form.ClassName() + ": field " + name + " cannot hold the " +
-                             KindName(c->GetKind()) + " of that name");
+    throw std::runtime_error(form.ClassName() + ": field " + name + " cannot hold the " + KindName(c->GetKind()) +
+                             " of that name");
   return true;
 }
 
@@ -70,55 +70,81 @@ void BindEvent(TComponent& c, const std::string& event, const std::any& h, const
                const std::string& where) {
   bool known = true, fits = false;
   if (auto* f = dynamic_cast<TForm*>(&c)) {
-    if (event == "OnCreate") fits = Assign(f->OnCreate, h);
-    else if (event == "OnShow") fits = Assign(f->OnShow, h);
-    else if (event == "OnActivate") fits = Assign(f->OnActivate, h);
-    else if (event == "OnDeactivate") fits = Assign(f->OnDeactivate, h);
-    else if (event == "OnClose") fits = Assign(f->OnClose, h);
-    else if (event == "OnCloseQuery") fits = Assign(f->OnCloseQuery, h);
-    else known = false;
+    if (event == "OnCreate")
+      fits = Assign(f->OnCreate, h);
+    else if (event == "OnShow")
+      fits = Assign(f->OnShow, h);
+    else if (event == "OnActivate")
+      fits = Assign(f->OnActivate, h);
+    else if (event == "OnDeactivate")
+      fits = Assign(f->OnDeactivate, h);
+    else if (event == "OnClose")
+      fits = Assign(f->OnClose, h);
+    else if (event == "OnCloseQuery")
+      fits = Assign(f->OnCloseQuery, h);
+    else
+      known = false;
   } else if (auto* u = dynamic_cast<TUpDown*>(&c)) {
-    if (event == "OnClick") fits = Assign(u->OnClick, h);
-    else known = false;
+    if (event == "OnClick")
+      fits = Assign(u->OnClick, h);
+    else
+      known = false;
   } else if (auto* e = dynamic_cast<TEdit*>(&c)) {
-    if (event == "OnChange") fits = Assign(e->OnChange, h);
-    else if (event == "OnKeyDown") fits = Assign(e->OnKeyDown, h);
-    else if (event == "OnKeyPress") fits = Assign(e->OnKeyPress, h);
-    else if (event == "OnClick") fits = Assign(e->OnClick, h);
-    else known = false;
+    if (event == "OnChange")
+      fits = Assign(e->OnChange, h);
+    else if (event == "OnKeyDown")
+      fits = Assign(e->OnKeyDown, h);
+    else if (event == "OnKeyPress")
+      fits = Assign(e->OnKeyPress, h);
+    else if (event == "OnClick")
+      fits = Assign(e->OnClick, h);
+    else
+      known = false;
   } else if (auto* cb = dynamic_cast<TComboBox*>(&c)) {
-    if (event == "OnChange") fits = Assign(cb->OnChange, h);
-    else if (event == "OnKeyDown") fits = Assign(cb->OnKeyDown, h);
-    else if (event == "OnKeyPress") fits = Assign(cb->OnKeyPress, h);
-    else if (event == "OnClick") fits = Assign(cb->OnClick, h);
-    else known = false;
+    if (event == "OnChange")
+      fits = Assign(cb->OnChange, h);
+    else if (event == "OnKeyDown")
+      fits = Assign(cb->OnKeyDown, h);
+    else if (event == "OnKeyPress")
+      fits = Assign(cb->OnKeyPress, h);
+    else if (event == "OnClick")
+      fits = Assign(cb->OnClick, h);
+    else
+      known = false;
   } else if (auto* g = dynamic_cast<TStringGrid*>(&c)) {
-    if (event == "OnSelectCell") fits = Assign(g->OnSelectCell, h);
-    else if (event == "OnClick") fits = Assign(g->OnClick, h);
-    else known = false;
+    if (event == "OnSelectCell")
+      fits = Assign(g->OnSelectCell, h);
+    else if (event == "OnClick")
+      fits = Assign(g->OnClick, h);
+    else
+      known = false;
   } else if (auto* ctl = dynamic_cast<TControl*>(&c)) {
-    if (event == "OnClick") fits = Assign(ctl->OnClick, h);
-    else known = false;
+    if (event == "OnClick")
+      fits = Assign(ctl->OnClick, h);
+    else
+      known = false;
   } else if (auto* m = dynamic_cast<TMenuItem*>(&c)) {
-    if (event == "OnClick") fits = Assign(m->OnClick, h);
-    else known = false;
+    if (event == "OnClick")
+      fits = Assign(m->OnClick, h);
+    else
+      known = false;
   } else if (auto* t = dynamic_cast<TTimer*>(&c)) {
-    if (event == "OnTimer") fits = Assign(t->OnTimer, h);
-    else known = false;
+    if (event == "OnTimer")
+      fits = Assign(t->OnTimer, h);
+    else
+      known = false;
   } else {
     known = false;
   }
   if (!known) throw std::runtime_error(where + ": a " + KindName(c.GetKind()) + " has no event " + event);
-  if (!fits)
-    throw std::runtime_error(where + ": handler " + handler + " does not take the parameters of " + event);
+  if (!fits) throw std::runtime_error(where + ": handler " + handler + " does not take the parameters of " + event);
 }
 
 void BindEvents(TForm& form, TComponent& c, const std::vector<EventDef>& events, const FormClassBase& cls) {
   for (const EventDef& ev : events) {
     const std::string where = form.ClassName() + "." + (c.Name().empty() ? "(form)" : c.Name()) + "." + ev.event;
     std::any h = cls.MakeHandler(form, ev.handler);
-    if (!h.has_value())
-      throw std::runtime_error(where + ": the class has no handler named " + ev.handler);
+    if (!h.has_value()) throw std::runtime_error(where + ": the class has no handler named " + ev.handler);
     BindEvent(c, ev.event, h, ev.handler, where);
   }
 }
@@ -143,7 +169,8 @@ void FormBuilder::Build(TForm& form, const FormDef& def, const FormClassBase& cl
 
   for (const ControlDef& cd : def.controls) {
     const std::string where = def.className + "." + cd.name;
-    if (cd.name.empty()) throw std::runtime_error(def.className + ": a " + std::string(KindName(cd.kind)) + " has no name");
+    if (cd.name.empty())
+      throw std::runtime_error(def.className + ": a " + std::string(KindName(cd.kind)) + " has no name");
     if (form.FindComponent(cd.name)) throw std::runtime_error(where + ": the name is used twice");
     if (cd.kind == Kind::Form) throw std::runtime_error(where + ": a form cannot be a control");
     std::unique_ptr<TComponent> comp = NewComponent(cd.kind);
@@ -206,8 +233,7 @@ void FormBuilder::Build(TForm& form, const FormDef& def, const FormClassBase& cl
 
   for (const std::string& field : cls.FieldNames()) {
     TComponent* c = form.FindComponent(field);
-    if (!c)
-      throw std::runtime_error(def.className + ": field " + field + " names no component of the definition");
+    if (!c) throw std::runtime_error(def.className + ": field " + field + " names no component of the definition");
     cls.BindField(form, field, c);
   }
 

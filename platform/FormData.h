@@ -47,17 +47,17 @@ struct ControlDef {
 };
 
 struct FormDef {
-  std::string className;         // "TMainForm"
+  std::string className;  // "TMainForm"
   std::string caption;
   TBorderStyle borderStyle = TBorderStyle::bsSizeable;
   TPosition position = TPosition::poDesigned;
-  int left = 0, top = 0;         // [pixels], the designed position
+  int left = 0, top = 0;  // [pixels], the designed position
   int clientWidth = 0, clientHeight = 0;
   int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;  // 0: none
-  std::string icon;              // picture key (see TImage); empty: no icon
-  std::string menu;              // name of the form's main menu; empty: none
+  std::string icon;                                              // picture key (see TImage); empty: no icon
+  std::string menu;                                              // name of the form's main menu; empty: none
   bool showHint = false;
-  std::vector<EventDef> events;  // OnCreate, OnShow, OnActivate, OnClose, OnCloseQuery
+  std::vector<EventDef> events;      // OnCreate, OnShow, OnActivate, OnClose, OnCloseQuery
   std::vector<ControlDef> controls;  // parents before their children
 };
 
@@ -126,9 +126,7 @@ class FormClass : public FormClassBase {
   FormClass& Handler(const std::string& name, void (T::*method)(A...)) {
     handlers_[name] = [method](TForm& f) -> std::any {
       T* self = &static_cast<T&>(f);
-      return std::function<void(A...)>([self, method](A... args) {
-        (self->*method)(std::forward<A>(args)...);
-      });
+      return std::function<void(A...)>([self, method](A... args) { (self->*method)(std::forward<A>(args)...); });
     };
     return *this;
   }

@@ -81,7 +81,8 @@ void TForm::PlaceOnShow() {
   if (!ws) return;
   int areaLeft = 0, areaTop = 0, areaW = 0, areaH = 0;
   switch (position_) {
-    case TPosition::poDesigned: return;
+    case TPosition::poDesigned:
+      return;
     case TPosition::poScreenCenter:
     case TPosition::poDesktopCenter: {
       const ScreenSize s = ws->Screen();

@@ -107,7 +107,7 @@ class TForm : public TWinControl {
   int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;
   std::string icon_;
   TMainMenu* menu_ = nullptr;
-  bool built_ = false;    // the widgetset knows the form; changes are told from now on
+  bool built_ = false;  // the widgetset knows the form; changes are told from now on
   bool showing_ = false;
   bool modal_ = false;
   bool closingModal_ = false;
@@ -116,7 +116,8 @@ class TForm : public TWinControl {
 };
 
 class FormClassBase;
-template <class T> class FormClass;
+template <class T>
+class FormClass;
 
 // The one application object. Initialize binds it to a widgetset; the first
 // form created becomes the main form.

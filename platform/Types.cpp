@@ -11,15 +11,24 @@ namespace platform {
 
 const char* ModalResultName(TModalResult r) {
   switch (r) {
-    case mrNone: return "none";
-    case mrOk: return "OK";
-    case mrCancel: return "Cancel";
-    case mrAbort: return "Abort";
-    case mrRetry: return "Retry";
-    case mrIgnore: return "Ignore";
-    case mrYes: return "Yes";
-    case mrNo: return "No";
-    default: return "unknown";
+    case mrNone:
+      return "none";
+    case mrOk:
+      return "OK";
+    case mrCancel:
+      return "Cancel";
+    case mrAbort:
+      return "Abort";
+    case mrRetry:
+      return "Retry";
+    case mrIgnore:
+      return "Ignore";
+    case mrYes:
+      return "Yes";
+    case mrNo:
+      return "No";
+    default:
+      return "unknown";
   }
 }
 
@@ -32,18 +41,41 @@ uint16_t KeyCodeOfChar(char c) {
   for (int d = 0; d < 10; ++d)
     if (c == shiftedDigits[d]) return static_cast<uint16_t>('0' + d);
   switch (c) {
-    case ';': case ':': return 186;
-    case '=': case '+': return 187;
-    case ',': case '<': return 188;
-    case '-': case '_': return 189;
-    case '.': case '>': return 190;
-    case '/': case '?': return 191;
-    case '`': case '~': return 192;
-    case '[': case '{': return 219;
-    case '\\': case '|': return 220;
-    case ']': case '}': return 221;
-    case '\'': case '"': return 222;
-    default: return u;
+    case ';':
+    case ':':
+      return 186;
+    case '=':
+    case '+':
+      return 187;
+    case ',':
+    case '<':
+      return 188;
+    case '-':
+    case '_':
+      return 189;
+    case '.':
+    case '>':
+      return 190;
+    case '/':
+    case '?':
+      return 191;
+    case '`':
+    case '~':
+      return 192;
+    case '[':
+    case '{':
+      return 219;
+    case '\\':
+    case '|':
+      return 220;
+    case ']':
+    case '}':
+      return 221;
+    case '\'':
+    case '"':
+      return 222;
+    default:
+      return u;
   }
 }
 
@@ -67,7 +99,7 @@ int ParseInt(const std::string& v) {
 
 TAlign ParseAlign(const std::string& v) {
   static const std::pair<const char*, TAlign> names[] = {
-      {"alNone", TAlign::alNone}, {"alTop", TAlign::alTop}, {"alBottom", TAlign::alBottom},
+      {"alNone", TAlign::alNone}, {"alTop", TAlign::alTop},     {"alBottom", TAlign::alBottom},
       {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}};
   return ParseEnum(v, names, "alignment");
 }
@@ -76,35 +108,53 @@ TAlign ParseAlign(const std::string& v) {
 
 TModalResult ResultOfButton(TMsgDlgButtons button) {
   switch (button) {
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    default: return mrNone;
+    case mbOK:
+      return mrOk;
+    case mbCancel:
+      return mrCancel;
+    case mbYes:
+      return mrYes;
+    case mbNo:
+      return mrNo;
+    case mbAbort:
+      return mrAbort;
+    case mbRetry:
+      return mrRetry;
+    case mbIgnore:
+      return mrIgnore;
+    default:
+      return mrNone;
   }
 }
 
 const char* CaptionOfType(TMsgDlgType type) {
   switch (type) {
-    case TMsgDlgType::mtWarning: return "Warning";
-    case TMsgDlgType::mtError: return "Error";
-    case TMsgDlgType::mtInformation: return "Information";
-    case TMsgDlgType::mtConfirmation: return "Confirmation";
-    case TMsgDlgType::mtCustom: break;
+    case TMsgDlgType::mtWarning:
+      return "Warning";
+    case TMsgDlgType::mtError:
+      return "Error";
+    case TMsgDlgType::mtInformation:
+      return "Information";
+    case TMsgDlgType::mtConfirmation:
+      return "Confirmation";
+    case TMsgDlgType::mtCustom:
+      break;
   }
   return "";
 }
 
 const char* TypeName(TMsgDlgType type) {
   switch (type) {
-    case TMsgDlgType::mtWarning: return "warning";
-    case TMsgDlgType::mtError: return "error";
-    case TMsgDlgType::mtInformation: return "information";
-    case TMsgDlgType::mtConfirmation: return "confirmation";
-    case TMsgDlgType::mtCustom: return "plain";
+    case TMsgDlgType::mtWarning:
+      return "warning";
+    case TMsgDlgType::mtError:
+      return "error";
+    case TMsgDlgType::mtInformation:
+      return "information";
+    case TMsgDlgType::mtConfirmation:
+      return "confirmation";
+    case TMsgDlgType::mtCustom:
+      return "plain";
   }
   return "?";
 }

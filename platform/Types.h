@@ -78,17 +78,17 @@ using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 // Cell carries (col, row); ColWidth carries col; RowHeight carries row; all
 // others carry (-1, -1). The widgetset reads the new value from the component.
 enum class Prop {
-  Caption,      // label, buttons, group box, panel, check/radio, menu item, form
-  Text,         // edit, masked edit, combo box
-  SelStart,     // edit, masked edit: cursor position [characters from the left]
+  Caption,   // label, buttons, group box, panel, check/radio, menu item, form
+  Text,      // edit, masked edit, combo box
+  SelStart,  // edit, masked edit: cursor position [characters from the left]
   Hint,
   ShowHint,
   Enabled,
-  Visible,      // controls and menu items (forms use ShowForm/HideForm)
-  Bounds,       // Left, Top, Width, Height of a control; Left, Top of a form
-  ClientSize,   // form: ClientWidth, ClientHeight and the constraints
+  Visible,     // controls and menu items (forms use ShowForm/HideForm)
+  Bounds,      // Left, Top, Width, Height of a control; Left, Top of a form
+  ClientSize,  // form: ClientWidth, ClientHeight and the constraints
   Checked,
-  Items,        // combo box: the whole list was cleared or grew
+  Items,  // combo box: the whole list was cleared or grew
   ItemIndex,
   Cell,         // string grid: one cell's text
   CurrentCell,  // string grid: Col or Row moved

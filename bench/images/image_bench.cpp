@@ -80,8 +80,8 @@ int main(int, char** argv) {
   const auto w2 = Clock::now();
   std::printf("8192 single writes               %8.3f ms  (%.0f ns per word)\n", Ms(w1 - w0),
               Ms(w1 - w0) * 1e6 / ProgMem::kProgWords);
-  std::printf("8192 writes as a chip read       %8.3f ms  (%.3f ms per word, two event passes each)\n",
-              Ms(w2 - w1), Ms(w2 - w1) / ProgMem::kProgWords);
+  std::printf("8192 writes as a chip read       %8.3f ms  (%.3f ms per word, two event passes each)\n", Ms(w2 - w1),
+              Ms(w2 - w1) / ProgMem::kProgWords);
   platform::ResetPlatform();
   return 0;
 }

@@ -17,8 +17,8 @@ std::string ButtonsText(TMsgDlgButtons b) {
 
 std::string BoxText(const MessageBoxRequest& box) {
   std::ostringstream s;
-  s << (box.isException ? "exception report" : std::string(TypeName(box.type)) + " box") << " \"" << box.text
-    << "\" " << ButtonsText(box.buttons);
+  s << (box.isException ? "exception report" : std::string(TypeName(box.type)) + " box") << " \"" << box.text << "\" "
+    << ButtonsText(box.buttons);
   return s.str();
 }
 }  // namespace
@@ -81,8 +81,7 @@ Expectation& Headless::ExpectModal(const std::string& formClass, std::function<v
 void Headless::VerifyExpectations() {
   for (const Expectation& e : expected_) ADD_FAILURE() << "expected but never shown: " << e.Describe();
   expected_.clear();
-  if (!posted_.empty())
-    ADD_FAILURE() << posted_.size() << " posted user action(s) never delivered by ProcessMessages";
+  if (!posted_.empty()) ADD_FAILURE() << posted_.size() << " posted user action(s) never delivered by ProcessMessages";
   posted_.clear();
 }
 
@@ -116,9 +115,7 @@ bool Headless::Check(bool accepted, const std::string& action, const TComponent&
 bool Headless::Click(TControl& c) { return Check(c.UserClick(), "click", c); }
 bool Headless::Click(TMenuItem& m) { return Check(m.UserClick(), "menu click", m); }
 bool Headless::Type(TEdit& e, std::string_view chars) { return Check(e.UserType(chars), "typing", e); }
-bool Headless::KeyDown(TEdit& e, uint16_t key, TShiftState shift) {
-  return Check(e.UserKeyDown(key, shift), "key", e);
-}
+bool Headless::KeyDown(TEdit& e, uint16_t key, TShiftState shift) { return Check(e.UserKeyDown(key, shift), "key", e); }
 bool Headless::KeyPress(TEdit& e, char key) { return Check(e.UserKeyPress(key), "key press", e); }
 bool Headless::SetCursor(TEdit& e, int pos) { return Check(e.UserSetSelStart(pos), "cursor move", e); }
 bool Headless::Pick(TComboBox& c, int index) {
@@ -230,7 +227,8 @@ TModalResult Headless::ShowMessageBox(const MessageBoxRequest& box) {
     const Expectation& e = expected_.front();
     consume = true;
     const bool textOk = e.contains_ ? box.text.find(e.text_) != std::string::npos : box.text == e.text_;
-    if (!textOk) problem = "expected the text \"" + e.text_ + "\"";
+    if (!textOk)
+      problem = "expected the text \"" + e.text_ + "\"";
     else if (e.exception_ != box.isException)
       problem = e.exception_ ? "expected an exception report" : "expected a box, not an exception report";
     else if (e.type_ && *e.type_ != box.type)
@@ -249,22 +247,23 @@ TModalResult Headless::ShowMessageBox(const MessageBoxRequest& box) {
   bool offered = answer == mrNone;
   for (TMsgDlgButtons bit = mbOK; bit <= mbIgnore; bit <<= 1)
     if ((box.buttons & bit) && ResultOfButton(bit) == answer) offered = true;
-  if (!offered) ADD_FAILURE() << "the script answers " << ModalResultName(answer) << " to " << BoxText(box)
-                              << ", which has no such button";
+  if (!offered)
+    ADD_FAILURE() << "the script answers " << ModalResultName(answer) << " to " << BoxText(box)
+                  << ", which has no such button";
   shown.answer = offered ? answer : mrNone;
   boxes_.push_back(shown);
   return shown.answer;
 }
 
 FileDialogAnswer Headless::ExecuteFileDialog(const TFileDialog& dialog) {
-  ShownDialog shown{dialog.IsSave(), dialog.Title(), dialog.Filter(), dialog.FilterIndex(), dialog.FileName(),
-                    false, ""};
+  ShownDialog shown{
+      dialog.IsSave(), dialog.Title(), dialog.Filter(), dialog.FilterIndex(), dialog.FileName(), false, ""};
   const char* kind = dialog.IsSave() ? "save" : "open";
   if (expected_.empty() || expected_.front().what_ != Expectation::What::FileDialog ||
       expected_.front().save_ != dialog.IsSave() ||
       (!expected_.front().text_.empty() && expected_.front().text_ != dialog.Title())) {
-    ADD_FAILURE() << "unexpected " << kind << " dialog \"" << dialog.Title() << "\"; expected: "
-                  << (expected_.empty() ? std::string("nothing") : expected_.front().Describe());
+    ADD_FAILURE() << "unexpected " << kind << " dialog \"" << dialog.Title()
+                  << "\"; expected: " << (expected_.empty() ? std::string("nothing") : expected_.front().Describe());
     dialogs_.push_back(shown);
     return {};
   }
@@ -273,8 +272,7 @@ FileDialogAnswer Headless::ExecuteFileDialog(const TFileDialog& dialog) {
   FileDialogAnswer a;
   if (e.accept_) {
     if ((dialog.Options() & ofFileMustExist) && !std::filesystem::exists(e.path_)) {
-      ADD_FAILURE() << kind << " dialog \"" << dialog.Title() << "\" accepts only existing files, not "
-                    << e.path_;
+      ADD_FAILURE() << kind << " dialog \"" << dialog.Title() << "\" accepts only existing files, not " << e.path_;
     } else {
       a.accepted = true;
       a.fileName = e.path_;
@@ -292,8 +290,7 @@ FileDialogAnswer Headless::ExecuteFileDialog(const TFileDialog& dialog) {
 void Headless::FormCreated(TForm&) {}
 
 void Headless::FormDestroyed(TForm& form) {
-  for (auto it = due_.begin(); it != due_.end();)
-    it = it->first->Owner() == &form ? due_.erase(it) : std::next(it);
+  for (auto it = due_.begin(); it != due_.end();) it = it->first->Owner() == &form ? due_.erase(it) : std::next(it);
 }
 
 void Headless::PropertyChanged(TComponent& c, Prop p, int col, int row) {

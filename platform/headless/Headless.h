@@ -35,10 +35,10 @@ struct ShownDialog {
   bool save = false;
   std::string title;
   std::string filter;
-  int filterIndex = 0;      // at the time it opened
-  std::string fileName;     // preset at the time it opened
+  int filterIndex = 0;   // at the time it opened
+  std::string fileName;  // preset at the time it opened
   bool accepted = false;
-  std::string answer;       // the path given when accepted
+  std::string answer;  // the path given when accepted
 };
 
 class Headless;
@@ -49,22 +49,43 @@ class Expectation {
   enum class What { Box, FileDialog, Modal };
 
   // Boxes.
-  Expectation& OfType(TMsgDlgType t) { type_ = t; return *this; }
-  Expectation& WithButtons(TMsgDlgButtons b) { buttons_ = b; return *this; }
-  Expectation& Containing() { contains_ = true; return *this; }  // text is a part of the box's text
-  Expectation& Answer(TModalResult r) { answer_ = r; return *this; }
-  Expectation& ClosedWithoutButton() { answer_ = mrNone; return *this; }
+  Expectation& OfType(TMsgDlgType t) {
+    type_ = t;
+    return *this;
+  }
+  Expectation& WithButtons(TMsgDlgButtons b) {
+    buttons_ = b;
+    return *this;
+  }
+  Expectation& Containing() {
+    contains_ = true;
+    return *this;
+  }  // text is a part of the box's text
+  Expectation& Answer(TModalResult r) {
+    answer_ = r;
+    return *this;
+  }
+  Expectation& ClosedWithoutButton() {
+    answer_ = mrNone;
+    return *this;
+  }
   // File dialogs.
   Expectation& Accept(const std::string& path, int filterIndex = 0) {
-    accept_ = true; path_ = path; filterIndex_ = filterIndex; return *this;
+    accept_ = true;
+    path_ = path;
+    filterIndex_ = filterIndex;
+    return *this;
   }
-  Expectation& Cancel() { accept_ = false; return *this; }
+  Expectation& Cancel() {
+    accept_ = false;
+    return *this;
+  }
   std::string Describe() const;
 
  private:
   friend class Headless;
   What what_ = What::Box;
-  std::string text_;        // box text, dialog title (empty: any), form class
+  std::string text_;  // box text, dialog title (empty: any), form class
   bool contains_ = false;
   bool exception_ = false;  // must be the application's exception report
   std::optional<TMsgDlgType> type_;

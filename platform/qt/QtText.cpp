@@ -9,11 +9,16 @@ bool IsUtf8(const std::string& s) {
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
     size_t follow = 0;
-    if (c < 0x80) follow = 0;
-    else if (c >= 0xC2 && c <= 0xDF) follow = 1;
-    else if (c >= 0xE0 && c <= 0xEF) follow = 2;
-    else if (c >= 0xF0 && c <= 0xF4) follow = 3;
-    else return false;
+    if (c < 0x80)
+      follow = 0;
+    else if (c >= 0xC2 && c <= 0xDF)
+      follow = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+      follow = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+      follow = 3;
+    else
+      return false;
     for (size_t k = 1; k <= follow; ++k) {
       if (i + k >= s.size()) return false;
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -26,13 +31,20 @@ bool IsUtf8(const std::string& s) {
 // ISO 8859-9 differs from Latin-1 in six places.
 char16_t Latin5(unsigned char c) {
   switch (c) {
-    case 0xD0: return u'\u011E';
-    case 0xDD: return u'\u0130';
-    case 0xDE: return u'\u015E';
-    case 0xF0: return u'\u011F';
-    case 0xFD: return u'\u0131';
-    case 0xFE: return u'\u015F';
-    default: return c;
+    case 0xD0:
+      return u'\u011E';
+    case 0xDD:
+      return u'\u0130';
+    case 0xDE:
+      return u'\u015E';
+    case 0xF0:
+      return u'\u011F';
+    case 0xFD:
+      return u'\u0131';
+    case 0xFE:
+      return u'\u015F';
+    default:
+      return c;
   }
 }
 

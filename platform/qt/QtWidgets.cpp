@@ -14,19 +14,31 @@ namespace platform::qt {
 
 uint16_t VirtualKey(int qtKey) {
   switch (qtKey) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+      return VK_BACK;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Insert: return 45;
-    default: return 0;
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Down:
+      return 40;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Insert:
+      return 45;
+    default:
+      return 0;
   }
 }
 
@@ -118,8 +130,7 @@ void FormWindow::changeEvent(QEvent* e) {
 
 // ---- check box, radio button -----------------------------------------------
 
-CheckWidget::CheckWidget(QtWidgetset& ws, TCheckBox& box, QWidget* parent)
-    : QCheckBox(parent), ws_(ws), box_(box) {
+CheckWidget::CheckWidget(QtWidgetset& ws, TCheckBox& box, QWidget* parent) : QCheckBox(parent), ws_(ws), box_(box) {
   setTristate(false);  // AllowGrayed shows no third state
 }
 
@@ -282,12 +293,10 @@ UpDownWidget::UpDownWidget(QtWidgetset& ws, TUpDown& upDown, QWidget* parent)
     b->setAutoRepeat(false);  // one step per click
     b->setFocusPolicy(Qt::NoFocus);
   }
-  connect(next_, &QToolButton::clicked, this, [&ws, this] {
-    ws.UserAction([this] { upDown_.UserStep(TUDBtnType::btNext); });
-  });
-  connect(prev_, &QToolButton::clicked, this, [&ws, this] {
-    ws.UserAction([this] { upDown_.UserStep(TUDBtnType::btPrev); });
-  });
+  connect(next_, &QToolButton::clicked, this,
+          [&ws, this] { ws.UserAction([this] { upDown_.UserStep(TUDBtnType::btNext); }); });
+  connect(prev_, &QToolButton::clicked, this,
+          [&ws, this] { ws.UserAction([this] { upDown_.UserStep(TUDBtnType::btPrev); }); });
 }
 
 void UpDownWidget::resizeEvent(QResizeEvent* e) {

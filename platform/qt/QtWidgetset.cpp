@@ -57,13 +57,17 @@ QWidget* ClientOf(const TWinControl& w) {
 QFrame::Shape FrameShape(TBevelShape s) {
   switch (s) {
     case TBevelShape::bsBox:
-    case TBevelShape::bsFrame: return QFrame::Box;
+    case TBevelShape::bsFrame:
+      return QFrame::Box;
     case TBevelShape::bsLowerLine:
     case TBevelShape::bsTopLine:
-    case TBevelShape::bsBottomLine: return QFrame::HLine;
+    case TBevelShape::bsBottomLine:
+      return QFrame::HLine;
     case TBevelShape::bsLeftLine:
-    case TBevelShape::bsRightLine: return QFrame::VLine;
-    case TBevelShape::bsSpacer: return QFrame::NoFrame;
+    case TBevelShape::bsRightLine:
+      return QFrame::VLine;
+    case TBevelShape::bsSpacer:
+      return QFrame::NoFrame;
   }
   return QFrame::Box;
 }
@@ -178,7 +182,9 @@ void QtWidgetset::Resync(TComponent& c) {
     // Only what the user can change; the rest did not move.
     switch (c.GetKind()) {
       case Kind::Edit:
-      case Kind::MaskEdit: Mirror(c, Prop::Text, -1, -1); break;
+      case Kind::MaskEdit:
+        Mirror(c, Prop::Text, -1, -1);
+        break;
       case Kind::CheckBox:
       case Kind::RadioButton:
         Mirror(c, Prop::Checked, -1, -1);
@@ -187,9 +193,14 @@ void QtWidgetset::Resync(TComponent& c) {
           for (TControl* sibling : ctl->Parent()->Controls())
             if (sibling->GetKind() == Kind::RadioButton) Mirror(*sibling, Prop::Checked, -1, -1);
         break;
-      case Kind::ComboBox: Mirror(c, Prop::ItemIndex, -1, -1); break;
-      case Kind::StringGrid: Mirror(c, Prop::CurrentCell, -1, -1); break;
-      default: break;
+      case Kind::ComboBox:
+        Mirror(c, Prop::ItemIndex, -1, -1);
+        break;
+      case Kind::StringGrid:
+        Mirror(c, Prop::CurrentCell, -1, -1);
+        break;
+      default:
+        break;
     }
   } catch (...) {
     // Mirroring reads model values only; nothing of it may escape into Qt.
@@ -269,7 +280,9 @@ void QtWidgetset::BuildControl(TControl& c) {
   QWidget* w = nullptr;
   switch (c.GetKind()) {
     case Kind::Label:
-    case Kind::Image: w = new ClickLabel(*this, c, parent); break;
+    case Kind::Image:
+      w = new ClickLabel(*this, c, parent);
+      break;
     case Kind::Button: {
       auto* b = new QPushButton(parent);
       b->setAutoDefault(false);  // Enter goes to the form's default button
@@ -289,8 +302,12 @@ void QtWidgetset::BuildControl(TControl& c) {
       w = b;
       break;
     }
-    case Kind::GroupBox: w = new GroupWidget(parent); break;
-    case Kind::Panel: w = new PanelWidget(static_cast<TPanel&>(c), parent); break;
+    case Kind::GroupBox:
+      w = new GroupWidget(parent);
+      break;
+    case Kind::Panel:
+      w = new PanelWidget(static_cast<TPanel&>(c), parent);
+      break;
     case Kind::Bevel: {
       auto* f = new QFrame(parent);
       const auto& bevel = static_cast<TBevel&>(c);
@@ -300,10 +317,18 @@ void QtWidgetset::BuildControl(TControl& c) {
       break;
     }
     case Kind::Edit:
-    case Kind::MaskEdit: w = new EditWidget(*this, static_cast<TEdit&>(c), parent); break;
-    case Kind::CheckBox: w = new CheckWidget(*this, static_cast<TCheckBox&>(c), parent); break;
-    case Kind::RadioButton: w = new RadioWidget(*this, static_cast<TRadioButton&>(c), parent); break;
-    case Kind::ComboBox: w = new ComboWidget(*this, static_cast<TComboBox&>(c), parent); break;
+    case Kind::MaskEdit:
+      w = new EditWidget(*this, static_cast<TEdit&>(c), parent);
+      break;
+    case Kind::CheckBox:
+      w = new CheckWidget(*this, static_cast<TCheckBox&>(c), parent);
+      break;
+    case Kind::RadioButton:
+      w = new RadioWidget(*this, static_cast<TRadioButton&>(c), parent);
+      break;
+    case Kind::ComboBox:
+      w = new ComboWidget(*this, static_cast<TComboBox&>(c), parent);
+      break;
     case Kind::StringGrid: {
       auto& grid = static_cast<TStringGrid&>(c);
       auto* view = new QTableView(parent);
@@ -328,25 +353,31 @@ void QtWidgetset::BuildControl(TControl& c) {
         h->setSectionsClickable(false);  // a fixed cell is never current
       }
       QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-              [this, &grid, view](const QModelIndex& now, const QModelIndex&) {
-                if (Mirroring() || !now.isValid()) return;
-                const int col = now.column() + grid.FixedCols();
-                const int row = now.row() + grid.FixedRows();
-                if (col == grid.Col() && row == grid.Row()) return;
-                UserAction([&] { grid.UserSelectCell(col, row); });
-                // A refused move puts the view back on the model's cell.
-                if (grid.Col() != col || grid.Row() != row) {
-                  MirrorScope scope(mirroring_);
-                  const QModelIndex cur = view->model()->index(grid.Row() - grid.FixedRows(), grid.Col() - grid.FixedCols());
-                  view->selectionModel()->setCurrentIndex(cur, QItemSelectionModel::ClearAndSelect);
-                }
-              });
+                       [this, &grid, view](const QModelIndex& now, const QModelIndex&) {
+                         if (Mirroring() || !now.isValid()) return;
+                         const int col = now.column() + grid.FixedCols();
+                         const int row = now.row() + grid.FixedRows();
+                         if (col == grid.Col() && row == grid.Row()) return;
+                         UserAction([&] { grid.UserSelectCell(col, row); });
+                         // A refused move puts the view back on the model's cell.
+                         if (grid.Col() != col || grid.Row() != row) {
+                           MirrorScope scope(mirroring_);
+                           const QModelIndex cur =
+                               view->model()->index(grid.Row() - grid.FixedRows(), grid.Col() - grid.FixedCols());
+                           view->selectionModel()->setCurrentIndex(cur, QItemSelectionModel::ClearAndSelect);
+                         }
+                       });
       w = view;
       break;
     }
-    case Kind::ProgressBar: w = new QProgressBar(parent); break;
-    case Kind::UpDown: w = new UpDownWidget(*this, static_cast<TUpDown&>(c), parent); break;
-    default: return;  // not a control with a widget
+    case Kind::ProgressBar:
+      w = new QProgressBar(parent);
+      break;
+    case Kind::UpDown:
+      w = new UpDownWidget(*this, static_cast<TUpDown&>(c), parent);
+      break;
+    default:
+      return;  // not a control with a widget
   }
   w->setObjectName(FromModel(c.Name()));
   Attach(c, w);
@@ -424,10 +455,16 @@ void QtWidgetset::MirrorAll(TComponent& c) {
   for (Prop p : kControl) Mirror(c, p, -1, -1);
   switch (c.GetKind()) {
     case Kind::Edit:
-    case Kind::MaskEdit: Mirror(c, Prop::Text, -1, -1); break;
+    case Kind::MaskEdit:
+      Mirror(c, Prop::Text, -1, -1);
+      break;
     case Kind::CheckBox:
-    case Kind::RadioButton: Mirror(c, Prop::Checked, -1, -1); break;
-    case Kind::ComboBox: Mirror(c, Prop::Items, -1, -1); break;
+    case Kind::RadioButton:
+      Mirror(c, Prop::Checked, -1, -1);
+      break;
+    case Kind::ComboBox:
+      Mirror(c, Prop::Items, -1, -1);
+      break;
     case Kind::StringGrid:
       Mirror(c, Prop::GridSize, -1, -1);
       Mirror(c, Prop::CurrentCell, -1, -1);
@@ -436,8 +473,11 @@ void QtWidgetset::MirrorAll(TComponent& c) {
       Mirror(c, Prop::Range, -1, -1);
       Mirror(c, Prop::BarShowText, -1, -1);
       break;
-    case Kind::Image: Mirror(c, Prop::Picture, -1, -1); break;
-    default: break;
+    case Kind::Image:
+      Mirror(c, Prop::Picture, -1, -1);
+      break;
+    default:
+      break;
   }
 }
 
@@ -472,7 +512,9 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
     auto* w = As<FormWindow>(*form);
     if (!w) return;
     switch (p) {
-      case Prop::Caption: w->setWindowTitle(FromModel(form->Caption())); break;
+      case Prop::Caption:
+        w->setWindowTitle(FromModel(form->Caption()));
+        break;
       case Prop::Bounds:
       case Prop::ClientSize:
       case Prop::BorderStyle: {
@@ -491,18 +533,26 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
         PlaceForm(*form);
         break;
       }
-      case Prop::Enabled: w->setEnabled(form->Enabled()); break;
-      case Prop::Picture: w->setWindowIcon(QIcon(PictureOf(form->Icon()))); break;
+      case Prop::Enabled:
+        w->setEnabled(form->Enabled());
+        break;
+      case Prop::Picture:
+        w->setWindowIcon(QIcon(PictureOf(form->Icon())));
+        break;
       case Prop::Hint:
       case Prop::ShowHint:
         for (TControl* child : form->Controls()) MirrorHints(*child);
         break;
-      case Prop::Menu: BuildMenu(*form); PlaceForm(*form); break;
+      case Prop::Menu:
+        BuildMenu(*form);
+        PlaceForm(*form);
+        break;
       case Prop::ModalResult:
         if (form->ModalResult() != mrNone)
           if (auto it = modalLoops_.find(form); it != modalLoops_.end()) it->second->exit();
         break;
-      default: break;
+      default:
+        break;
     }
     return;
   }
@@ -533,12 +583,21 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
   QWidget* w = ctl ? As<QWidget>(*ctl) : nullptr;
   if (!w) return;
   switch (p) {
-    case Prop::Bounds: PlaceControl(*ctl, *w); return;
-    case Prop::Enabled: w->setEnabled(ctl->Enabled()); return;
-    case Prop::Visible: w->setVisible(ctl->Visible()); return;
+    case Prop::Bounds:
+      PlaceControl(*ctl, *w);
+      return;
+    case Prop::Enabled:
+      w->setEnabled(ctl->Enabled());
+      return;
+    case Prop::Visible:
+      w->setVisible(ctl->Visible());
+      return;
     case Prop::Hint:
-    case Prop::ShowHint: MirrorHints(*ctl); return;
-    default: break;
+    case Prop::ShowHint:
+      MirrorHints(*ctl);
+      return;
+    default:
+      break;
   }
 
   if (auto* edit = dynamic_cast<TEdit*>(ctl)) {
@@ -579,7 +638,9 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
     auto* view = static_cast<QTableView*>(w);
     auto* model = static_cast<GridModel*>(view->model());
     switch (p) {
-      case Prop::Cell: model->CellChanged(col, row); break;
+      case Prop::Cell:
+        model->CellChanged(col, row);
+        break;
       case Prop::CurrentCell: {
         const QModelIndex cur = model->index(grid->Row() - grid->FixedRows(), grid->Col() - grid->FixedCols());
         if (cur.isValid() && view->currentIndex() != cur) {
@@ -601,7 +662,8 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
           view->horizontalHeader()->resizeSection(c - grid->FixedCols(), grid->ColWidths(c));
         if (p == Prop::GridSize) Mirror(comp, Prop::CurrentCell, -1, -1);
         break;
-      default: break;
+      default:
+        break;
     }
     return;
   }
@@ -621,10 +683,12 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
   if (auto* label = dynamic_cast<QLabel*>(w)) {
     label->setText(caption);
     PlaceControl(*ctl, *w);
-  }
-  else if (auto* button = dynamic_cast<QAbstractButton*>(w)) button->setText(caption);
-  else if (auto* group = dynamic_cast<QGroupBox*>(w)) group->setTitle(caption);
-  else w->update();  // the panel paints its caption
+  } else if (auto* button = dynamic_cast<QAbstractButton*>(w))
+    button->setText(caption);
+  else if (auto* group = dynamic_cast<QGroupBox*>(w))
+    group->setTitle(caption);
+  else
+    w->update();  // the panel paints its caption
 }
 
 // ---- showing ---------------------------------------------------------------
@@ -698,18 +762,27 @@ ScreenSize QtWidgetset::Screen() const {
 TModalResult QtWidgetset::ShowMessageBox(const MessageBoxRequest& box) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (box.type) {
-    case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; break;
-    case TMsgDlgType::mtError: icon = QMessageBox::Critical; break;
-    case TMsgDlgType::mtInformation: icon = QMessageBox::Information; break;
-    case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
-    case TMsgDlgType::mtCustom: break;
+    case TMsgDlgType::mtWarning:
+      icon = QMessageBox::Warning;
+      break;
+    case TMsgDlgType::mtError:
+      icon = QMessageBox::Critical;
+      break;
+    case TMsgDlgType::mtInformation:
+      icon = QMessageBox::Information;
+      break;
+    case TMsgDlgType::mtConfirmation:
+      icon = QMessageBox::Question;
+      break;
+    case TMsgDlgType::mtCustom:
+      break;
   }
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent) parent = QApplication::activeWindow();
   MessageBox mb(icon, FromModel(box.caption), LinesFromModel(box.text), QMessageBox::NoButton, parent);
   static constexpr std::pair<TMsgDlgButtons, QMessageBox::StandardButton> kButtons[] = {
-      {mbOK, QMessageBox::Ok},       {mbCancel, QMessageBox::Cancel}, {mbYes, QMessageBox::Yes},
-      {mbNo, QMessageBox::No},       {mbAbort, QMessageBox::Abort},   {mbRetry, QMessageBox::Retry},
+      {mbOK, QMessageBox::Ok},        {mbCancel, QMessageBox::Cancel}, {mbYes, QMessageBox::Yes},
+      {mbNo, QMessageBox::No},        {mbAbort, QMessageBox::Abort},   {mbRetry, QMessageBox::Retry},
       {mbIgnore, QMessageBox::Ignore}};
   std::vector<std::pair<QAbstractButton*, TModalResult>> answers;
   const TMsgDlgButtons set = box.buttons == 0 ? mbOK : box.buttons;
@@ -768,12 +841,12 @@ void QtWidgetset::TimerChanged(TTimer& timer) {
   if (!q) {
     q = std::make_unique<QTimer>();
     q->setTimerType(Qt::PreciseTimer);  // 1 ms delays must not be rounded to 5 %
-    QObject::connect(q.get(), &QTimer::timeout, q.get(), [this, &timer] {
-      UserAction([&timer] { timer.Fire(); });
-    });
+    QObject::connect(q.get(), &QTimer::timeout, q.get(), [this, &timer] { UserAction([&timer] { timer.Fire(); }); });
   }
-  if (timer.Running()) q->start(static_cast<int>(timer.Interval()));  // restarts the count
-  else q->stop();
+  if (timer.Running())
+    q->start(static_cast<int>(timer.Interval()));  // restarts the count
+  else
+    q->stop();
 }
 
 void QtWidgetset::TimerDestroyed(TTimer& timer) {

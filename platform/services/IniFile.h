@@ -25,58 +25,55 @@
 namespace platform {
 
 class IniFile {
-public:
-    // Loads `path`; when no file exists there, writes an empty file at once.
-    // Throws EInOutError when the file cannot be read or created (for instance
-    // when its folder is missing or read-only).
-    explicit IniFile(const std::string& path);
+ public:
+  // Loads `path`; when no file exists there, writes an empty file at once.
+  // Throws EInOutError when the file cannot be read or created (for instance
+  // when its folder is missing or read-only).
+  explicit IniFile(const std::string& path);
 
-    // The value, or `def` when the key is absent or its value is empty.
-    std::string ReadString(const std::string& section, const std::string& key,
-                           const std::string& def) const;
-    // The value as StrToInt reads it (decimal, or "$" hexadecimal), or `def`
-    // when absent, empty or not an integer.
-    std::int32_t ReadInteger(const std::string& section, const std::string& key,
-                             std::int32_t def) const;
-    // True when the value begins with "1", false for any other value, `def`
-    // when absent or empty.
-    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+  // The value, or `def` when the key is absent or its value is empty.
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+  // The value as StrToInt reads it (decimal, or "$" hexadecimal), or `def`
+  // when absent, empty or not an integer.
+  std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t def) const;
+  // True when the value begins with "1", false for any other value, `def`
+  // when absent or empty.
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
-    // Sets the key and rewrites the file. An empty value removes the key (and
-    // every duplicate of it); a value is cut at its first CR or LF, which
-    // would otherwise break the file's line structure. Throws EInOutError when
-    // the file cannot be written; the old file is then left as it was.
-    void WriteString(const std::string& section, const std::string& key,
-                     const std::string& value);
-    void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
-    // Writes "1" or "0".
-    void WriteBool(const std::string& section, const std::string& key, bool value);
+  // Sets the key and rewrites the file. An empty value removes the key (and
+  // every duplicate of it); a value is cut at its first CR or LF, which
+  // would otherwise break the file's line structure. Throws EInOutError when
+  // the file cannot be written; the old file is then left as it was.
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
+  // Writes "1" or "0".
+  void WriteBool(const std::string& section, const std::string& key, bool value);
 
-    // Rewrites the whole file from what is held; throws EInOutError on failure.
-    void UpdateFile();
+  // Rewrites the whole file from what is held; throws EInOutError on failure.
+  void UpdateFile();
 
-    const std::string& FileName() const noexcept { return path_; }
-    // The exact text UpdateFile writes.
-    std::string Text() const;
+  const std::string& FileName() const noexcept { return path_; }
+  // The exact text UpdateFile writes.
+  std::string Text() const;
 
-private:
-    struct Line {
-        bool isKey = false;
-        std::string key;    // trimmed name, when isKey
-        std::string value;  // trimmed value, when isKey
-        std::string raw;    // the line itself, when not isKey
-    };
-    struct Section {
-        std::string name;
-        std::vector<Line> lines;
-    };
+ private:
+  struct Line {
+    bool isKey = false;
+    std::string key;    // trimmed name, when isKey
+    std::string value;  // trimmed value, when isKey
+    std::string raw;    // the line itself, when not isKey
+  };
+  struct Section {
+    std::string name;
+    std::vector<Line> lines;
+  };
 
-    void Parse(const std::string& text);
-    const Line* Find(const std::string& section, const std::string& key) const;
+  void Parse(const std::string& text);
+  const Line* Find(const std::string& section, const std::string& key) const;
 
-    std::string path_;
-    std::vector<std::string> preamble_;
-    std::vector<Section> sections_;
+  std::string path_;
+  std::vector<std::string> preamble_;
+  std::vector<Section> sections_;
 };
 
 }  // namespace platform

@@ -7,10 +7,10 @@
 namespace platform {
 
 struct TimeOfDay {
-    int Hour = 0;   // 0..23 for a time of day; any count for a duration
-    int Min = 0;    // 0..59
-    int Sec = 0;    // 0..59
-    int MSec = 0;   // 0..999
+  int Hour = 0;  // 0..23 for a time of day; any count for a duration
+  int Min = 0;   // 0..59
+  int Sec = 0;   // 0..59
+  int MSec = 0;  // 0..999
 };
 
 // A moment of the real clock [ms since 1970-01-01 00:00 UTC]. The difference of

@@ -107,12 +107,18 @@ struct FlagField {
   bool pd::DevSpecs::*field;
 };
 constexpr FlagField kFlags[] = {
-    {"HasEeprom", &pd::DevSpecs::HasEeprom},     {"MultiLevelCP", &pd::DevSpecs::MultiLevelCP},
-    {"HasWdt", &pd::DevSpecs::HasWdt},           {"HasPwrt", &pd::DevSpecs::HasPwrt},
-    {"PwrtActiveHigh", &pd::DevSpecs::PwrtActiveHigh}, {"HasBor", &pd::DevSpecs::HasBor},
-    {"HasMclr", &pd::DevSpecs::HasMclr},         {"HasLvp", &pd::DevSpecs::HasLvp},
-    {"HasDebug", &pd::DevSpecs::HasDebug},       {"HasWrt", &pd::DevSpecs::HasWrt},
-    {"HasCpd", &pd::DevSpecs::HasCpd},           {"HasParity", &pd::DevSpecs::HasParity},
+    {"HasEeprom", &pd::DevSpecs::HasEeprom},
+    {"MultiLevelCP", &pd::DevSpecs::MultiLevelCP},
+    {"HasWdt", &pd::DevSpecs::HasWdt},
+    {"HasPwrt", &pd::DevSpecs::HasPwrt},
+    {"PwrtActiveHigh", &pd::DevSpecs::PwrtActiveHigh},
+    {"HasBor", &pd::DevSpecs::HasBor},
+    {"HasMclr", &pd::DevSpecs::HasMclr},
+    {"HasLvp", &pd::DevSpecs::HasLvp},
+    {"HasDebug", &pd::DevSpecs::HasDebug},
+    {"HasWrt", &pd::DevSpecs::HasWrt},
+    {"HasCpd", &pd::DevSpecs::HasCpd},
+    {"HasParity", &pd::DevSpecs::HasParity},
     {"HasOscal", &pd::DevSpecs::HasOscal},
 };
 
@@ -152,10 +158,9 @@ bool SameProfile(const pd::DevSpecs& a, const pd::DevSpecs& b) {
   if (a.Name != b.Name) return false;
   for (const FlagField& f : kFlags)
     if (a.*f.field != b.*f.field) return false;
-  return a.Socket == b.Socket && a.PMLast == b.PMLast && a.DMLast == b.DMLast &&
-         a.CPMask == b.CPMask && a.CPNone == b.CPNone && a.CPUpper34 == b.CPUpper34 &&
-         a.CPUpper12 == b.CPUpper12 && a.CPAll == b.CPAll && a.IDAddr == b.IDAddr &&
-         a.CfgAddr == b.CfgAddr && a.InUse == b.InUse && a.Algo == b.Algo &&
+  return a.Socket == b.Socket && a.PMLast == b.PMLast && a.DMLast == b.DMLast && a.CPMask == b.CPMask &&
+         a.CPNone == b.CPNone && a.CPUpper34 == b.CPUpper34 && a.CPUpper12 == b.CPUpper12 && a.CPAll == b.CPAll &&
+         a.IDAddr == b.IDAddr && a.CfgAddr == b.CfgAddr && a.InUse == b.InUse && a.Algo == b.Algo &&
          a.Flags == b.Flags && a.Core == b.Core;
 }
 
@@ -171,12 +176,33 @@ TEST(DevTable, EveryFieldOfEveryRowMatchesTheReference) {
 }
 
 TEST(DevTable, ListsTwentySevenNamesInTableOrder) {
-  const std::vector<std::string> expected = {
-      "12c508/518", "12c509/519", "12f629/675", "12ce673", "12ce674", "16c554", "16c558",
-      "16c61/71", "16c62", "16c62A/62B/72/72A", "16c63/63A/73A/73B", "16c64", "16c65/74",
-      "16c65A/65B/74A/74B", "16c73", "16f83", "16c84", "16f84", "16c710", "16c711",
-      "16f628", "16f628a", "16f630/676", "16f873/874", "16f876/877", "16f873a/874a",
-      "16f876a/877a"};
+  const std::vector<std::string> expected = {"12c508/518",
+                                             "12c509/519",
+                                             "12f629/675",
+                                             "12ce673",
+                                             "12ce674",
+                                             "16c554",
+                                             "16c558",
+                                             "16c61/71",
+                                             "16c62",
+                                             "16c62A/62B/72/72A",
+                                             "16c63/63A/73A/73B",
+                                             "16c64",
+                                             "16c65/74",
+                                             "16c65A/65B/74A/74B",
+                                             "16c73",
+                                             "16f83",
+                                             "16c84",
+                                             "16f84",
+                                             "16c710",
+                                             "16c711",
+                                             "16f628",
+                                             "16f628a",
+                                             "16f630/676",
+                                             "16f873/874",
+                                             "16f876/877",
+                                             "16f873a/874a",
+                                             "16f876a/877a"};
   std::vector<std::string> listed;
   for (const pd::DevSpecs& d : pd::DevTable)
     if (!d.Name.empty()) listed.emplace_back(d.Name);
@@ -197,11 +223,9 @@ TEST(FindDevice, CopiesTheFirstExactMatch) {
     std::string name;
     std::size_t row;
   } const cases[] = {
-      {"16f628a", 22},  // not row 21 "16f628": whole names are compared
-      {"16f628", 21},
-      {"", 14},         // the first unnamed row; rows 28 to 30 are never found
-      {"12c508/518", 0},
-      {"16f876a/877a", 27},
+      {"16f628a", 22},                     // not row 21 "16f628": whole names are compared
+      {"16f628", 21},           {"", 14},  // the first unnamed row; rows 28 to 30 are never found
+      {"12c508/518", 0},        {"16f876a/877a", 27},
       {"16c62A/62B/72/72A", 9},
   };
   for (const Case& c : cases) {

@@ -24,12 +24,18 @@ constexpr Cmd kAllCmds[] = {Cmd::R, Cmd::RNext, Cmd::RPrev, Cmd::W, Cmd::Or, Cmd
 
 const char* Name(Cmd c) {
   switch (c) {
-    case Cmd::R: return "R";
-    case Cmd::RNext: return "R+";
-    case Cmd::RPrev: return "R-";
-    case Cmd::W: return "W";
-    case Cmd::Or: return "Or";
-    case Cmd::And: return "And";
+    case Cmd::R:
+      return "R";
+    case Cmd::RNext:
+      return "R+";
+    case Cmd::RPrev:
+      return "R-";
+    case Cmd::W:
+      return "W";
+    case Cmd::Or:
+      return "Or";
+    case Cmd::And:
+      return "And";
   }
   return "?";
 }
@@ -55,12 +61,18 @@ class CommPadOnSim : public SimOnPty {
   static TCommsForm& pad() { return *comms::CommsForm; }
   static TSpeedButton& Button(Cmd c) {
     switch (c) {
-      case Cmd::R: return *pad().ReadBtn;
-      case Cmd::RNext: return *pad().ReadNextBtn;
-      case Cmd::RPrev: return *pad().ReadPrevBtn;
-      case Cmd::W: return *pad().WriteBtn;
-      case Cmd::Or: return *pad().OrBtn;
-      case Cmd::And: return *pad().AndBtn;
+      case Cmd::R:
+        return *pad().ReadBtn;
+      case Cmd::RNext:
+        return *pad().ReadNextBtn;
+      case Cmd::RPrev:
+        return *pad().ReadPrevBtn;
+      case Cmd::W:
+        return *pad().WriteBtn;
+      case Cmd::Or:
+        return *pad().OrBtn;
+      case Cmd::And:
+        return *pad().AndBtn;
     }
     return *pad().ReadBtn;
   }
@@ -90,7 +102,7 @@ TEST_F(CommPadOnSim, EachButtonSendsItsRegisterCommand) {
     const char *adr, *data;
     uint8_t reg, before;  // register the command goes to, and what it holds first
     LogEntry::Kind kind;
-    uint8_t logged;       // the operand sent, or the value read
+    uint8_t logged;  // the operand sent, or the value read
     const char *adrAfter, *dataAfter;
     uint8_t after;
   };
@@ -148,12 +160,30 @@ TEST_F(CommPadOnSim, AFailedReadShowsCommunicationErrorAndKeepsTheSteppedAddress
     std::function<void(picsim::Simulator&, uint8_t reg)> set;
   };
   const Fault faults[] = {
-      {"acknowledgement 15h", [](auto& s, uint8_t r) { s.FailAck({CommandMatch::Kind::Read, r}); }},
-      {"acknowledgement 00h", [](auto& s, uint8_t r) { s.FailAck({CommandMatch::Kind::Read, r}, 0x00); }},
-      {"high digit Z", [](auto& s, uint8_t r) { s.GarbleReply({CommandMatch::Kind::Read, r}, 1, 'Z'); }},
-      {"low digit g", [](auto& s, uint8_t r) { s.GarbleReply({CommandMatch::Kind::Read, r}, 2, 'g'); }},
-      {"no digits", [](auto& s, uint8_t r) { s.CutReply({CommandMatch::Kind::Read, r}, 1); }},
-      {"one digit", [](auto& s, uint8_t r) { s.CutReply({CommandMatch::Kind::Read, r}, 2); }},
+      {"acknowledgement 15h",
+       [](auto& s, uint8_t r) {
+         s.FailAck({CommandMatch::Kind::Read, r});
+       }},
+      {"acknowledgement 00h",
+       [](auto& s, uint8_t r) {
+         s.FailAck({CommandMatch::Kind::Read, r}, 0x00);
+       }},
+      {"high digit Z",
+       [](auto& s, uint8_t r) {
+         s.GarbleReply({CommandMatch::Kind::Read, r}, 1, 'Z');
+       }},
+      {"low digit g",
+       [](auto& s, uint8_t r) {
+         s.GarbleReply({CommandMatch::Kind::Read, r}, 2, 'g');
+       }},
+      {"no digits",
+       [](auto& s, uint8_t r) {
+         s.CutReply({CommandMatch::Kind::Read, r}, 1);
+       }},
+      {"one digit",
+       [](auto& s, uint8_t r) {
+         s.CutReply({CommandMatch::Kind::Read, r}, 2);
+       }},
   };
   struct Case {
     Cmd cmd;
@@ -161,8 +191,7 @@ TEST_F(CommPadOnSim, AFailedReadShowsCommunicationErrorAndKeepsTheSteppedAddress
     uint8_t reg;
     const char* adrAfter;
   };
-  const Case cases[] = {
-      {Cmd::R, "3A", 0x3A, "3A"}, {Cmd::RNext, "FF", 0x00, "00"}, {Cmd::RPrev, "00", 0xFF, "FF"}};
+  const Case cases[] = {{Cmd::R, "3A", 0x3A, "3A"}, {Cmd::RNext, "FF", 0x00, "00"}, {Cmd::RPrev, "00", 0xFF, "FF"}};
   for (const Fault& f : faults) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(f.what) + ", " + Name(c.cmd) + " on " + c.adr);
@@ -200,19 +229,18 @@ TEST_F(CommPadOnSim, AFailedWriteOrAndShowsCommunicationErrorAndChangesNothing) 
     uint8_t after;  // register 3Ah afterwards, 66h before
   };
   const Case cases[] = {
-      {Cmd::W, CommandMatch::Kind::Write, false, 0x66},
-      {Cmd::Or, CommandMatch::Kind::Or, false, 0x66},
-      {Cmd::And, CommandMatch::Kind::And, false, 0x66},
-      {Cmd::W, CommandMatch::Kind::Write, true, 0x81},
-      {Cmd::Or, CommandMatch::Kind::Or, true, 0xE7},
-      {Cmd::And, CommandMatch::Kind::And, true, 0x00},
+      {Cmd::W, CommandMatch::Kind::Write, false, 0x66}, {Cmd::Or, CommandMatch::Kind::Or, false, 0x66},
+      {Cmd::And, CommandMatch::Kind::And, false, 0x66}, {Cmd::W, CommandMatch::Kind::Write, true, 0x81},
+      {Cmd::Or, CommandMatch::Kind::Or, true, 0xE7},    {Cmd::And, CommandMatch::Kind::And, true, 0x00},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(Name(c.cmd)) + (c.noReply ? ", no reply" : ", refused"));
     Fields("3A", "81");
     sim.SetRegister(0x3A, 0x66);
-    if (c.noReply) sim.CutReply({c.kind, 0x3A}, 0);
-    else sim.FailAck({c.kind, 0x3A});
+    if (c.noReply)
+      sim.CutReply({c.kind, 0x3A}, 0);
+    else
+      sim.FailAck({c.kind, 0x3A});
     ExpectPlain(kCommError);
     ASSERT_TRUE(ws.Click(Button(c.cmd)));
     ws.VerifyExpectations();

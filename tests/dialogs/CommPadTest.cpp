@@ -21,13 +21,14 @@ class CommPadWindow : public dt::WindowsTest {
   // The bit row as a text, bit 7 first ("00001010").
   std::string Bits() const {
     std::string s;
-    for (TLabel* l : {pad().Bit7Lbl, pad().Bit6Lbl, pad().Bit5Lbl, pad().Bit4Lbl, pad().Bit3Lbl, pad().Bit2Lbl, pad().Bit1Lbl,
-                      pad().Bit0Lbl})
+    for (TLabel* l : {pad().Bit7Lbl, pad().Bit6Lbl, pad().Bit5Lbl, pad().Bit4Lbl, pad().Bit3Lbl, pad().Bit2Lbl,
+                      pad().Bit1Lbl, pad().Bit0Lbl})
       s += l->Caption();
     return s;
   }
   std::array<TLabel*, 8> BitLabels() const {
-    return {pad().Bit0Lbl, pad().Bit1Lbl, pad().Bit2Lbl, pad().Bit3Lbl, pad().Bit4Lbl, pad().Bit5Lbl, pad().Bit6Lbl, pad().Bit7Lbl};
+    return {pad().Bit0Lbl, pad().Bit1Lbl, pad().Bit2Lbl, pad().Bit3Lbl,
+            pad().Bit4Lbl, pad().Bit5Lbl, pad().Bit6Lbl, pad().Bit7Lbl};
   }
 };
 
@@ -46,7 +47,7 @@ struct Placed {
   int left, top, width, height;
   const char* text;  // caption, or an edit's text
   const char* hint;
-  int tabOrder;      // -1: none given
+  int tabOrder;  // -1: none given
 };
 
 void ExpectPlaced(const TForm& form, const Placed& p) {
@@ -59,8 +60,10 @@ void ExpectPlaced(const TForm& form, const Placed& p) {
   EXPECT_EQ(c->Top(), p.top);
   EXPECT_EQ(c->Width(), p.width);
   EXPECT_EQ(c->Height(), p.height);
-  if (auto* e = dynamic_cast<TEdit*>(c)) EXPECT_EQ(e->Text(), p.text);
-  else EXPECT_EQ(c->Caption(), p.text);
+  if (auto* e = dynamic_cast<TEdit*>(c))
+    EXPECT_EQ(e->Text(), p.text);
+  else
+    EXPECT_EQ(c->Caption(), p.text);
   EXPECT_EQ(c->Hint(), p.hint);
   EXPECT_EQ(c->TabOrder(), p.tabOrder);
   EXPECT_TRUE(c->Enabled());

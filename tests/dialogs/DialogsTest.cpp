@@ -38,8 +38,10 @@ void ExpectPlaced(const TForm& form, const std::vector<Placed>& controls) {
     EXPECT_EQ(c->Top(), p.top);
     EXPECT_EQ(c->Width(), p.width);
     EXPECT_EQ(c->Height(), p.height);
-    if (auto* e = dynamic_cast<TEdit*>(c)) EXPECT_EQ(e->Text(), p.text);
-    else EXPECT_EQ(c->Caption(), p.text);
+    if (auto* e = dynamic_cast<TEdit*>(c))
+      EXPECT_EQ(e->Text(), p.text);
+    else
+      EXPECT_EQ(c->Caption(), p.text);
     EXPECT_EQ(c->TabOrder(), p.tabOrder);
     EXPECT_TRUE(c->IsEffectivelyEnabled());
     EXPECT_TRUE(c->Visible());
@@ -186,7 +188,7 @@ TEST_F(DialogsTest, EraseOptionsBoxesAreTwoStateAndKeepTheirStates) {
     EXPECT_EQ(f.Top(), (1024 - 124) / 2);
     ws.Click(*d.RestoreOscalCbx);  // unticks
     ws.Click(*d.BGBitsCbx);
-    ws.Click(*d.BGBitsCbx);        // and back: two states only
+    ws.Click(*d.BGBitsCbx);  // and back: two states only
     ws.Click(*d.OkBtn);
   });
   EXPECT_EQ(d.ShowModal(), mrOk);

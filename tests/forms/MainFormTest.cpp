@@ -100,11 +100,11 @@ struct ControlCase {
   const char* name;
   Kind kind;
   const char* parent;
-  const char* caption;   // caption, or the text of a field or list
+  const char* caption;  // caption, or the text of a field or list
   const char* hint;
   bool enabled;
-  bool checked;          // check boxes and radio buttons
-  const char* events;    // as Events() writes them
+  bool checked;        // check boxes and radio buttons
+  const char* events;  // as Events() writes them
 };
 
 const char* const kIcspHint = "Use In C\xDDrcuit Programming Connector";
@@ -201,9 +201,12 @@ TEST_F(MainFormDefTest, ControlsCarryTheirCaptionsHintsStatesAndHandlers) {
     auto& c = Get<TControl>(k.name);
     EXPECT_EQ(c.GetKind(), k.kind);
     EXPECT_EQ(c.Parent(), *k.parent ? form.FindComponent(k.parent) : &form);
-    if (auto* e = dynamic_cast<TEdit*>(&c)) EXPECT_EQ(e->Text(), k.caption);
-    else if (auto* cb = dynamic_cast<TComboBox*>(&c)) EXPECT_EQ(cb->Text(), k.caption);
-    else EXPECT_EQ(c.Caption(), k.caption);
+    if (auto* e = dynamic_cast<TEdit*>(&c))
+      EXPECT_EQ(e->Text(), k.caption);
+    else if (auto* cb = dynamic_cast<TComboBox*>(&c))
+      EXPECT_EQ(cb->Text(), k.caption);
+    else
+      EXPECT_EQ(c.Caption(), k.caption);
     EXPECT_EQ(c.Hint(), k.hint);
     EXPECT_EQ(c.Enabled(), k.enabled);
     EXPECT_TRUE(c.Visible());

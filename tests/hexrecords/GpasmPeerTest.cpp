@@ -30,13 +30,13 @@ namespace hextest {
 namespace {
 
 struct Chip {
-  const char* name;    // gpasm's processor name
-  int lastProg;        // last program word address a program may use
-  unsigned wordMask;   // 12-bit or 14-bit core
+  const char* name;     // gpasm's processor name
+  int lastProg;         // last program word address a program may use
+  unsigned wordMask;    // 12-bit or 14-bit core
   int cfgAddr, idAddr;  // word addresses
-  int eepromSize;      // bytes; 0: none
+  int eepromSize;       // bytes; 0: none
   uint16_t config;
-  const char* id;      // the ID code's four digits
+  const char* id;  // the ID code's four digits
 };
 
 const Chip kChips[] = {
@@ -143,17 +143,16 @@ class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<
   ::testing::AssertionResult Assemble(std::vector<std::string>& lines) {
     const std::string gpasm = TOVIK_GPASM;
     if (gpasm.empty())
-      return ::testing::AssertionFailure()
-             << "gpasm was not found when the build was configured: install gputils "
-                "(./tovik.sh test does) and configure again";
+      return ::testing::AssertionFailure() << "gpasm was not found when the build was configured: install gputils "
+                                              "(./tovik.sh test does) and configure again";
     if (access(gpasm.c_str(), X_OK) != 0)
       return ::testing::AssertionFailure() << "gpasm is no longer at " << gpasm << ": install gputils";
     const Chip& chip = *GetParam().chip;
     const std::string asmPath = dir_ + "/" + chip.name + ".asm";
     const std::string hexPath = dir_ + "/" + chip.name + ".hex";
     std::ofstream(asmPath) << Source(chip);
-    const std::string cmd = Quoted(gpasm) + " -a " + GetParam().format + " -o " + Quoted(hexPath) +
-                            " " + Quoted(asmPath) + " 2>&1";
+    const std::string cmd =
+        Quoted(gpasm) + " -a " + GetParam().format + " -o " + Quoted(hexPath) + " " + Quoted(asmPath) + " 2>&1";
     std::string output;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return ::testing::AssertionFailure() << "cannot run " << cmd;
@@ -162,8 +161,9 @@ class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<
     const int status = pclose(p);
     // A warning means the source does not fit the part: the test's own mistake.
     if (status != 0 || !output.empty())
-      return ::testing::AssertionFailure() << cmd << " (status " << status << "):\n" << output
-                                           << "\nsource:\n" << Source(chip);
+      return ::testing::AssertionFailure() << cmd << " (status " << status << "):\n"
+                                           << output << "\nsource:\n"
+                                           << Source(chip);
     std::ifstream in(hexPath);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     if (lines.empty()) return ::testing::AssertionFailure() << "gpasm wrote no records";

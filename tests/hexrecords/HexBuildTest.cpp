@@ -83,8 +83,8 @@ TEST_F(HexBuild, CellDigitsAreCopiedAsTheyStand) {
   SetWord(0x12, "abcd");
   EXPECT_EQ(BuildProgMemHexRecord(0x12, 1), ":02002400cdab62");
   const std::string id = BuildIDCodeHexRecord(0x4000, "abCd");
-  EXPECT_EQ(id, ":08400000" + std::string("0a000b000C000d00") +
-                    Record(0x4000, 0, {10, 0, 11, 0, 12, 0, 13, 0}).substr(25));
+  EXPECT_EQ(id,
+            ":08400000" + std::string("0a000b000C000d00") + Record(0x4000, 0, {10, 0, 11, 0, 12, 0, 13, 0}).substr(25));
 }
 
 TEST_F(HexBuild, CellsThatAreNotHexRaiseTheConversionError) {
@@ -140,16 +140,14 @@ TEST_F(HexBuild, AddressesOutsideTheImagesRaiseAnIndexError) {
        "Program memory address 2000h is outside the image"},
       {"record running past the end", [] { return BuildProgMemHexRecord(0x1FF9, 8); },
        "Program memory address 2000h is outside the image"},
-      {"negative", [] { return BuildProgMemHexRecord(-1, 1); },
-       "Program memory address -0001h is outside the image"},
+      {"negative", [] { return BuildProgMemHexRecord(-1, 1); }, "Program memory address -0001h is outside the image"},
       {"far beyond", [] { return BuildProgMemHexRecord(0x10000, 2); },
        "Program memory address 10000h is outside the image"},
       {"first byte past the image", [] { return BuildDataMemHexRecord(0x100, 1); },
        "Data memory address 100h is outside the image"},
       {"record running past the end", [] { return BuildDataMemHexRecord(0xFE, 3); },
        "Data memory address 100h is outside the image"},
-      {"negative", [] { return BuildDataMemHexRecord(-3, 8); },
-       "Data memory address -03h is outside the image"},
+      {"negative", [] { return BuildDataMemHexRecord(-3, 8); }, "Data memory address -03h is outside the image"},
   };
   for (const Case& c : cases) {
     try {

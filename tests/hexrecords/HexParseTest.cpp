@@ -32,23 +32,22 @@ struct Good {
 
 // Records the program writes and records other tools put into HEX files.
 const Good kGood[] = {
-    {":040000000528FF3F91", 0x0000, 2, 0, "28053FFF"},       // two program words
-    {":04420A00120034006A", 0x2105, 2, 0, "00120034"},       // EEPROM bytes 5 and 6
-    {":02400E00F13F80", 0x2007, 1, 0, "3FF1"},               // configuration word
+    {":040000000528FF3F91", 0x0000, 2, 0, "28053FFF"},                  // two program words
+    {":04420A00120034006A", 0x2105, 2, 0, "00120034"},                  // EEPROM bytes 5 and 6
+    {":02400E00F13F80", 0x2007, 1, 0, "3FF1"},                          // configuration word
     {":084000000100020003000400AE", 0x2000, 4, 0, "0001000200030004"},  // ID locations
-    {":0207FE00250CC8", 0x03FF, 1, 0, "0C25"},               // last word of a 1K part
-    {":00000001FF", 0x0000, 0, 1, ""},                       // end of file
-    {":020000040000FA", 0x0000, 1, 4, "0000"},               // extended address: no meaning here
+    {":0207FE00250CC8", 0x03FF, 1, 0, "0C25"},                          // last word of a 1K part
+    {":00000001FF", 0x0000, 0, 1, ""},                                  // end of file
+    {":020000040000FA", 0x0000, 1, 4, "0000"},                          // extended address: no meaning here
     {":02000004ABCD82", 0x0000, 1, 4, "CDAB"},
-    {":02000100FFFFFF", 0x0000, 1, 0, "FFFF"},               // odd byte address 0001h: word 0
-    {":020003000C30BF", 0x0001, 1, 0, "300C"},               // odd byte address 0003h: word 1
-    {":00123400BA", 0x091A, 0, 0, ""},                       // no data bytes
-    {":0400000005a8ff3f11", 0x0000, 2, 0, "a8053fff"},       // lower case kept as spelled
+    {":02000100FFFFFF", 0x0000, 1, 0, "FFFF"},          // odd byte address 0001h: word 0
+    {":020003000C30BF", 0x0001, 1, 0, "300C"},          // odd byte address 0003h: word 1
+    {":00123400BA", 0x091A, 0, 0, ""},                  // no data bytes
+    {":0400000005a8ff3f11", 0x0000, 2, 0, "a8053fff"},  // lower case kept as spelled
     {":02400e00f13f80", 0x2007, 1, 0, "3ff1"},
-    {":0200000001fffe", 0x0000, 1, 0, "ff01"},               // lower-case checksum
-    {":02fffe00aBcD89", 0x7FFF, 1, 0, "cDaB"},               // mixed case, highest address
-    {":10000000FF3FFF3FFF3FFF3FFF3FFF3FFF3FFF3F00", 0x0000, 8, 0,
-     "3FFF3FFF3FFF3FFF3FFF3FFF3FFF3FFF"},
+    {":0200000001fffe", 0x0000, 1, 0, "ff01"},  // lower-case checksum
+    {":02fffe00aBcD89", 0x7FFF, 1, 0, "cDaB"},  // mixed case, highest address
+    {":10000000FF3FFF3FFF3FFF3FFF3FFF3FFF3FFF3F00", 0x0000, 8, 0, "3FFF3FFF3FFF3FFF3FFF3FFF3FFF3FFF"},
 };
 
 TEST(HexParse, DecodesWellFormedRecords) {
@@ -86,27 +85,27 @@ TEST(HexParse, RefusesMalformedLines) {
       ":",
       ":0",
       ":00",
-      ":00000001F",                     // a digit missing
-      ":00000001FF ",                   // trailing blank
-      " :00000001FF",                   // leading blank: one character too many
-      ":00000001FF\r",                  // line end left on the line
-      ":040000000528FF3F9",             // checksum digit missing
-      ":040000000528FF3F",              // checksum missing
-      ":040000000528FF3F9100",          // two characters too many
-      ":050000000528FF3F91",            // count disagrees with the length
-      ":040000000528FF3F92",            // wrong checksum
+      ":00000001F",             // a digit missing
+      ":00000001FF ",           // trailing blank
+      " :00000001FF",           // leading blank: one character too many
+      ":00000001FF\r",          // line end left on the line
+      ":040000000528FF3F9",     // checksum digit missing
+      ":040000000528FF3F",      // checksum missing
+      ":040000000528FF3F9100",  // two characters too many
+      ":050000000528FF3F91",    // count disagrees with the length
+      ":040000000528FF3F92",    // wrong checksum
       ":040000000528FF3F90",
       ":00000001FE",
       ":00000001ff0",
-      ":0G000001FF",                    // not hexadecimal: count
-      ":000G0001FF",                    // address
-      ":0000000GFF",                    // type
-      ":00000001FG",                    // checksum
-      ":040000000528FG3F91",            // data, high byte
-      ":04000000052 FF3F91",            // data, a blank
+      ":0G000001FF",          // not hexadecimal: count
+      ":000G0001FF",          // address
+      ":0000000GFF",          // type
+      ":00000001FG",          // checksum
+      ":040000000528FG3F91",  // data, high byte
+      ":04000000052 FF3F91",  // data, a blank
       ":0400000005-8FF3F91",
-      ": 0000001FF",                    // blank where a count digit belongs
-      ":+0000001FF",                    // sign where a count digit belongs
+      ": 0000001FF",  // blank where a count digit belongs
+      ":+0000001FF",  // sign where a count digit belongs
       ":00 00001FF",
       ":000000x1FF",
   };

@@ -18,8 +18,7 @@ inline std::string Hex2(unsigned v) {
 // ":" count address type data checksum, upper case, from the raw fields.
 inline std::string Record(unsigned byteAddr, unsigned type, const std::vector<uint8_t>& bytes) {
   unsigned sum = static_cast<unsigned>(bytes.size()) + (byteAddr >> 8) + (byteAddr & 0xFF) + type;
-  std::string r = ":" + Hex2(static_cast<unsigned>(bytes.size())) + Hex2(byteAddr >> 8) +
-                  Hex2(byteAddr) + Hex2(type);
+  std::string r = ":" + Hex2(static_cast<unsigned>(bytes.size())) + Hex2(byteAddr >> 8) + Hex2(byteAddr) + Hex2(type);
   for (uint8_t b : bytes) {
     r += Hex2(b);
     sum += b;

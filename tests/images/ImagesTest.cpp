@@ -65,18 +65,42 @@ struct Window {
 
 Window Prog() {
   ProgMem::TProgMemForm& f = *ProgMemForm;
-  return {"program", &f, f.PMemViewSG, f.PAdrLabel, f.ProgMemMaskEdit, f.PMChangeBtn, f.FillMemBtn,
-          &ProgMem::ProgMemCellCol, &ProgMem::ProgMemCellRow, &ProgMem::ProgMemFormTop,
-          &ProgMem::ProgMemFormLeft, &ProgMem::ProgMemFormClosed, "3FFF", ProgMem::kProgWords,
-          ProgMem::WordText, ProgMem::SetWordText};
+  return {"program",
+          &f,
+          f.PMemViewSG,
+          f.PAdrLabel,
+          f.ProgMemMaskEdit,
+          f.PMChangeBtn,
+          f.FillMemBtn,
+          &ProgMem::ProgMemCellCol,
+          &ProgMem::ProgMemCellRow,
+          &ProgMem::ProgMemFormTop,
+          &ProgMem::ProgMemFormLeft,
+          &ProgMem::ProgMemFormClosed,
+          "3FFF",
+          ProgMem::kProgWords,
+          ProgMem::WordText,
+          ProgMem::SetWordText};
 }
 
 Window Data() {
   DataMem::TDataMemForm& f = *DataMemForm;
-  return {"data", &f, f.DMemEditSG, f.AdrLabel, f.DataE2RMaskEdit, f.ApplyBtn, f.FillBtn,
-          &DataMem::DataMemCellCol, &DataMem::DataMemCellRow, &DataMem::DataMemFormTop,
-          &DataMem::DataMemFormLeft, &DataMem::DataMemFormClosed, "FF", DataMem::kDataBytes,
-          DataMem::ByteText, DataMem::SetByteText};
+  return {"data",
+          &f,
+          f.DMemEditSG,
+          f.AdrLabel,
+          f.DataE2RMaskEdit,
+          f.ApplyBtn,
+          f.FillBtn,
+          &DataMem::DataMemCellCol,
+          &DataMem::DataMemCellRow,
+          &DataMem::DataMemFormTop,
+          &DataMem::DataMemFormLeft,
+          &DataMem::DataMemFormClosed,
+          "FF",
+          DataMem::kDataBytes,
+          DataMem::ByteText,
+          DataMem::SetByteText};
 }
 
 // How many data cells of the image hold something other than `text`.
@@ -217,8 +241,8 @@ TEST_F(ImagesTest, DefinitionsGiveTheLayoutAndBindEveryHandler) {
     EXPECT_EQ(g.RowCount(), e.rows);
     EXPECT_EQ(g.DefaultColWidth(), e.colWidth);
     EXPECT_EQ(g.DefaultRowHeight(), 24);
-    for (const char* o : {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect",
-                          "goSmoothScroll"})
+    for (const char* o :
+         {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect", "goSmoothScroll"})
       EXPECT_NE(g.Options().find(o), std::string::npos) << o;
     EXPECT_EQ(g.Options().find("goEditing"), std::string::npos);
     EXPECT_TRUE(g.OnSelectCell);
@@ -253,9 +277,8 @@ TEST_F(ImagesTest, HeadersNameTheAddressOfEveryRowAndColumn) {
   const TStringGrid* p = ProgMemForm->PMemViewSG;
   const TStringGrid* d = DataMemForm->DMemEditSG;
   const Header cases[] = {
-      {p, 0, 1, "0000"},  {p, 0, 2, "0010"},  {p, 0, 17, "0100"}, {p, 0, 512, "1FF0"},
-      {p, 1, 0, "   0"}, {p, 11, 0, "   A"}, {p, 16, 0, "   F"},
-      {d, 0, 1, "00"},    {d, 0, 11, "A0"},   {d, 0, 16, "F0"},
+      {p, 0, 1, "0000"},  {p, 0, 2, "0010"},  {p, 0, 17, "0100"}, {p, 0, 512, "1FF0"}, {p, 1, 0, "   0"},
+      {p, 11, 0, "   A"}, {p, 16, 0, "   F"}, {d, 0, 1, "00"},    {d, 0, 11, "A0"},    {d, 0, 16, "F0"},
       {d, 1, 0, " 0"},    {d, 11, 0, " A"},   {d, 16, 0, " F"},
   };
   for (const Header& h : cases)
@@ -321,9 +344,8 @@ TEST_F(ImagesTest, AddressMapsToColumnModSixteenPlusOneAndRowDivSixteenPlusOne) 
     int address, col, row;
   };
   const Case cases[] = {
-      {true, 0x0000, 1, 1},   {true, 0x000F, 16, 1}, {true, 0x0010, 1, 2},
-      {true, 0x0012, 3, 2},   {true, 0x1FFF, 16, 512},
-      {false, 0x00, 1, 1},    {false, 0x12, 3, 2},   {false, 0xFF, 16, 16},
+      {true, 0x0000, 1, 1},    {true, 0x000F, 16, 1}, {true, 0x0010, 1, 2}, {true, 0x0012, 3, 2},
+      {true, 0x1FFF, 16, 512}, {false, 0x00, 1, 1},   {false, 0x12, 3, 2},  {false, 0xFF, 16, 16},
   };
   for (const Case& c : cases) {
     Window win = c.prog ? Prog() : Data();
@@ -500,9 +522,15 @@ TEST_P(TwinTest, KeyFiltersDiscardBackspaceAndEverythingButHexDigits) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"g", blank}, {" ", blank}, {"-", blank}, {"%'", blank}, {"xyz", blank},
-      {"a", "A" + blank.substr(1)}, {"g-b", "B" + blank.substr(1)},
-      {"0f", "0F" + blank.substr(2)}, {"12ab", std::string("12AB").substr(0, blank.size())},
+      {"g", blank},
+      {" ", blank},
+      {"-", blank},
+      {"%'", blank},
+      {"xyz", blank},
+      {"a", "A" + blank.substr(1)},
+      {"g-b", "B" + blank.substr(1)},
+      {"0f", "0F" + blank.substr(2)},
+      {"12ab", std::string("12AB").substr(0, blank.size())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -45,10 +45,14 @@ enum class Kind { Read, Write, Or, And };
 
 bool Command(Kind kind, uint8_t reg, uint8_t value, uint8_t& readBack) {
   switch (kind) {
-    case Kind::Read: return pl::RegRead(reg, readBack);
-    case Kind::Write: return pl::RegWrite(reg, value);
-    case Kind::Or: return pl::RegOr(reg, value);
-    case Kind::And: return pl::RegAnd(reg, value);
+    case Kind::Read:
+      return pl::RegRead(reg, readBack);
+    case Kind::Write:
+      return pl::RegWrite(reg, value);
+    case Kind::Or:
+      return pl::RegOr(reg, value);
+    case Kind::And:
+      return pl::RegAnd(reg, value);
   }
   return false;
 }
@@ -61,22 +65,19 @@ struct FrameCase {
 
 TEST_F(LinkTest, FramesCarryDigitsCheckDigitAndCommandByte) {
   const FrameCase cases[] = {
-      {Kind::Write, 0x26, 0x01, "26019J"},
-      {Kind::Or, 0x20, 0x80, "2080A\x9A"},
-      {Kind::And, 0x24, 0xFE, "24FE3j"},   // nibble sum 23 = 17h: only its low digit goes out
-      {Kind::Read, 0x73, 0, "73Ae"},
-      {Kind::Write, 0xFF, 0xFF, "FFFFCJ"},  // nibble sum 60 = 3Ch
-      {Kind::Read, 0x22, 0, "224e"},
-      {Kind::Read, 0xFF, 0, "FFEe"},
-      {Kind::Read, 0x00, 0, "000e"},
-      {Kind::Write, 0x00, 0x00, "00000J"},
-      {Kind::Or, 0x0A, 0x5B, "0A5BA\x9A"},
-      {Kind::And, 0x12, 0x34, "1234Aj"},
+      {Kind::Write, 0x26, 0x01, "26019J"}, {Kind::Or, 0x20, 0x80, "2080A\x9A"},
+      {Kind::And, 0x24, 0xFE, "24FE3j"},  // nibble sum 23 = 17h: only its low digit goes out
+      {Kind::Read, 0x73, 0, "73Ae"},       {Kind::Write, 0xFF, 0xFF, "FFFFCJ"},  // nibble sum 60 = 3Ch
+      {Kind::Read, 0x22, 0, "224e"},       {Kind::Read, 0xFF, 0, "FFEe"},
+      {Kind::Read, 0x00, 0, "000e"},       {Kind::Write, 0x00, 0x00, "00000J"},
+      {Kind::Or, 0x0A, 0x5B, "0A5BA\x9A"}, {Kind::And, 0x12, 0x34, "1234Aj"},
       {Kind::Write, 0xC3, 0xD4, "C3D40J"},  // 12+3+13+4 = 32 = 20h
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.wire);
-    peer.Reply(c.kind == Kind::Read ? std::string("\x06" "5A") : std::string("\x06"));
+    peer.Reply(c.kind == Kind::Read ? std::string("\x06"
+                                                  "5A")
+                                    : std::string("\x06"));
     uint8_t value = 0;
     EXPECT_TRUE(Command(c.kind, c.reg, c.value, value));
     EXPECT_EQ(peer.Take(c.wire.size()), c.wire);
@@ -95,8 +96,8 @@ struct DigitCase {
 
 // The same two-digit reading serves RegRead's value and every block-read byte.
 const DigitCase kDigitCases[] = {
-    {"3F", true, 0x3F}, {"3f", true, 0x3F}, {"aB", true, 0xAB}, {"00", true, 0x00},
-    {"ff", true, 0xFF}, {"Z1", false, 0},   {"1Z", false, 0},   {"G0", false, 0},
+    {"3F", true, 0x3F}, {"3f", true, 0x3F}, {"aB", true, 0xAB},     {"00", true, 0x00},
+    {"ff", true, 0xFF}, {"Z1", false, 0},   {"1Z", false, 0},       {"G0", false, 0},
     {" 1", false, 0},   {"0x", false, 0},   {"\x06\x06", false, 0},
 };
 
@@ -147,7 +148,9 @@ TEST_F(LinkTest, ValueCommandsAcceptOnlyAcknowledgement06) {
       EXPECT_EQ(peer.Take(6).size(), 6u);
     }
     // After an accepted command nothing more is read: what follows stays queued.
-    peer.Reply("\x06" "X");
+    peer.Reply(
+        "\x06"
+        "X");
     uint8_t unused = 0;
     EXPECT_TRUE(Command(kind, 0x20, 0x04, unused));
     peer.Take(6);
@@ -159,7 +162,9 @@ TEST_F(LinkTest, ValueCommandsAcceptOnlyAcknowledgement06) {
 
 TEST_F(LinkTest, LateReplyIsTakenByTheNextRead) {
   // The value's second digit misses the 0.2 s window: the read fails, value untouched.
-  peer.Reply("\x06" "3");
+  peer.Reply(
+      "\x06"
+      "3");
   uint8_t value = 0x77;
   EXPECT_FALSE(pl::RegRead(0x22, value));
   EXPECT_EQ(value, 0x77);
@@ -188,7 +193,8 @@ TEST_F(LinkTest, ReadTimesOutAfterAboutOneVtime) {
 void IgnoreSignal(int) {}
 
 TEST_F(LinkTest, ReadInterruptedBySignalKeepsWaitingForTheByte) {
-  struct sigaction act {}, old {};
+  struct sigaction act {
+  }, old{};
   act.sa_handler = IgnoreSignal;
   sigemptyset(&act.sa_mask);
   act.sa_flags = 0;  // no SA_RESTART: read() comes back with EINTR
@@ -213,14 +219,10 @@ TEST_F(LinkTest, HexSendsUseUpperCaseDigits) {
     std::function<bool()> send;
     std::string wire;
   } const cases[] = {
-      {[] { return pl::SendHexByteLowFirst(0x05); }, "50"},
-      {[] { return pl::SendHexByteLowFirst(0x3A); }, "A3"},
-      {[] { return pl::SendHexByteLowFirst(0xFE); }, "EF"},
-      {[] { return pl::SendHexDigit(0x1A, false); }, "A"},
-      {[] { return pl::SendHexDigit(0x1A, true); }, "1"},
-      {[] { return pl::SendHexDigit(0x0C, false); }, "C"},
-      {[] { return pl::SendHexDigit(0x0C, true); }, "0"},
-      {[] { return pl::PortWriteByte(0xCA); }, "\xCA"},
+      {[] { return pl::SendHexByteLowFirst(0x05); }, "50"}, {[] { return pl::SendHexByteLowFirst(0x3A); }, "A3"},
+      {[] { return pl::SendHexByteLowFirst(0xFE); }, "EF"}, {[] { return pl::SendHexDigit(0x1A, false); }, "A"},
+      {[] { return pl::SendHexDigit(0x1A, true); }, "1"},   {[] { return pl::SendHexDigit(0x0C, false); }, "C"},
+      {[] { return pl::SendHexDigit(0x0C, true); }, "0"},   {[] { return pl::PortWriteByte(0xCA); }, "\xCA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wire);
@@ -272,8 +274,7 @@ TEST(LinkSettings, OnlyTheListedTerminalBitsChange) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_cflag & ~(CSIZE | PARENB | CSTOPB | CLOCAL | CREAD | CBAUD),
             before.c_cflag & ~(CSIZE | PARENB | CSTOPB | CLOCAL | CREAD | CBAUD));
-  EXPECT_EQ(after.c_cflag & (CSIZE | PARENB | CSTOPB | CLOCAL | CREAD),
-            static_cast<tcflag_t>(CS8 | CLOCAL | CREAD));
+  EXPECT_EQ(after.c_cflag & (CSIZE | PARENB | CSTOPB | CLOCAL | CREAD), static_cast<tcflag_t>(CS8 | CLOCAL | CREAD));
   EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
   EXPECT_EQ(after.c_lflag, before.c_lflag & ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | ECHOE));
   EXPECT_EQ(after.c_oflag, before.c_oflag & ~static_cast<tcflag_t>(OPOST));
@@ -343,7 +344,9 @@ TEST(LinkPort, ClosedPortSendsNothingAndFailsEveryOperation) {
   PtyPeer peer;
   ASSERT_TRUE(pl::PortOpen(peer.SlavePath()));
   ASSERT_TRUE(pl::PortClose());
-  peer.Reply("\x06" "12");  // a reply that must not be read by anything
+  peer.Reply(
+      "\x06"
+      "12");                              // a reply that must not be read by anything
   for (const int32_t handle : {-1, 0}) {  // after a close, and the state at program start
     SCOPED_TRACE(handle);
     pl::PortHandle = handle;
@@ -414,15 +417,8 @@ TEST(LinkLogin, NameIsOneSafePathComponent) {
     const char* dbName;
     std::string expected;
   } const cases[] = {
-      {"alice", "alice"},
-      {"j.doe-2", "j.doe-2"},
-      {nullptr, "4321"},  // no entry in the user database
-      {"", "4321"},
-      {".", "4321"},
-      {"..", "4321"},
-      {"a/b", "4321"},
-      {"/", "4321"},
-      {"../etc", "4321"},
+      {"alice", "alice"}, {"j.doe-2", "j.doe-2"}, {nullptr, "4321"},  // no entry in the user database
+      {"", "4321"},       {".", "4321"},          {"..", "4321"},    {"a/b", "4321"}, {"/", "4321"}, {"../etc", "4321"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dbName ? c.dbName : "(no entry)");

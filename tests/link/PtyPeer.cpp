@@ -11,8 +11,7 @@
 
 PtyPeer::PtyPeer() {
   char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-    throw std::runtime_error("openpty failed");
+  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
   // The master side is raw already; its termios calls would reach the slave's
   // settings, which belong to the link under test, so none are made here.
   slavePath_ = name;

@@ -7,13 +7,13 @@
 
 class PtyPeer {
  public:
-  PtyPeer();   // throws std::runtime_error when no pty can be had
+  PtyPeer();  // throws std::runtime_error when no pty can be had
   ~PtyPeer();
   PtyPeer(const PtyPeer&) = delete;
   PtyPeer& operator=(const PtyPeer&) = delete;
 
   const std::string& SlavePath() const { return slavePath_; }
-  int SlaveFd() const { return slave_; }   // kept open so the pair outlives the link's close
+  int SlaveFd() const { return slave_; }  // kept open so the pair outlives the link's close
 
   // Queues bytes for the link to read (they reach its input queue at once, before it asks).
   void Reply(const std::string& bytes);

@@ -17,8 +17,8 @@ namespace {
 using namespace platform;
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kWindowOrder = {"TMainForm",   "TComSelectDlg", "TCommsForm",       "TAboutForm",
-                                               "TDataMemForm", "TProgMemForm", "TEraseOptionsForm"};
+const std::vector<std::string> kWindowOrder = {"TMainForm",    "TComSelectDlg", "TCommsForm",       "TAboutForm",
+                                               "TDataMemForm", "TProgMemForm",  "TEraseOptionsForm"};
 
 TEST(ProgramBody, ModulesRegisterEveryDefinitionUnderFormData) {
   ResetPlatform();

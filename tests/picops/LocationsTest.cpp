@@ -24,10 +24,15 @@ class Locations : public PicOpsOnSim {
 };
 
 TEST_F(Locations, WriteIDCodePutsOneNibbleIntoEachLocation) {
-  struct Case { const char* device; std::vector<uint16_t> programmed; std::size_t commands08; const char* waits; };
+  struct Case {
+    const char* device;
+    std::vector<uint16_t> programmed;
+    std::size_t commands08;
+    const char* waits;
+  };
   const Case cases[] = {
       {"16f628", {0x0001, 0x0002, 0x0003, 0x0004}, 0, ""},  // a word programming per location
-      {"16f876a/877a", {}, 1, "20"},                         // four loads, one programming command
+      {"16f876a/877a", {}, 1, "20"},                        // four loads, one programming command
       {"16f873a/874a", {}, 1, "20"},
       {"12c509/519", {0x0001, 0x0002, 0x0003, 0x0004}, 0, "25 25 25 25 25"},  // 401h on from the configuration word
   };
@@ -61,7 +66,10 @@ TEST_F(Locations, ReadIDCodePacksTheLowNibbles) {
 }
 
 TEST_F(Locations, ReadConfigWordMasksToTheCoreWidth) {
-  struct Case { const char* device; uint16_t chip, onLine, result; };
+  struct Case {
+    const char* device;
+    uint16_t chip, onLine, result;
+  };
   const Case cases[] = {
       {"12c508/518", 0x0FEA, 0xFFEA, 0x0FEA},  // family 4: read where power-on left the counter
       {"16f628a", 0x3F10, 0xFF10, 0x3F10},
@@ -82,7 +90,12 @@ TEST_F(Locations, ReadConfigWordMasksToTheCoreWidth) {
 }
 
 TEST_F(Locations, WriteConfigWordKeepsTheChipsBandgapBitsOnRequest) {
-  struct Case { const char* device; uint16_t bandgap, word; bool keep; uint16_t programmed, stored; };
+  struct Case {
+    const char* device;
+    uint16_t bandgap, word;
+    bool keep;
+    uint16_t programmed, stored;
+  };
   const Case cases[] = {
       // The chip's word reads 11FFh (bits 11-9 read 0 on this part): its bits 13-12 are 01.
       {"12f629/675", 0x1000, 0x3FFF, true, 0x1FFF, 0x11FF},
@@ -102,7 +115,10 @@ TEST_F(Locations, WriteConfigWordKeepsTheChipsBandgapBitsOnRequest) {
 }
 
 TEST_F(Locations, CalibrationWordAtTheLastProgramAddress) {
-  struct Case { const char* device; uint16_t factory, written; };
+  struct Case {
+    const char* device;
+    uint16_t factory, written;
+  };
   const Case cases[] = {
       {"12f629/675", 0x3438, 0x3480},
       {"12c508/518", 0x0C24, 0x0C20},  // family 4: the caller's increment first
@@ -147,7 +163,10 @@ TEST_F(Locations, FamilyFourReachesItsLocationsFromTheConfigurationWord) {
 }
 
 TEST(MaskToCoreWidth, ByCoreOfTheCurrentDevice) {
-  struct Case { uint8_t core; uint16_t in, out; };
+  struct Case {
+    uint8_t core;
+    uint16_t in, out;
+  };
   const Case cases[] = {
       {0, 0xFFFF, 0x0FFF}, {1, 0xFFFF, 0x3FFF}, {0, 0x1234, 0x0234}, {1, 0xC184, 0x0184}, {2, 0xFFFF, 0xFFFF},
   };

@@ -33,23 +33,31 @@ using simlog::Hex4;
 using picsim::CommandMatch;
 using picsim::LogEntry;
 
-
 // One logged command: "26=01" write, "20|04" OR, "24&FE" AND, "73?" read, with
 // "!15" appended when the programmer refused it; a stream block as "B" and its
 // words ("B2A05,0042"). Receipts and completions are left out.
 inline std::string Render(const LogEntry& e) {
   std::string s;
   switch (e.kind) {
-    case LogEntry::Kind::Read: s = Hex2(e.reg) + "?"; break;
-    case LogEntry::Kind::Write: s = Hex2(e.reg) + "=" + Hex2(e.value); break;
-    case LogEntry::Kind::Or: s = Hex2(e.reg) + "|" + Hex2(e.value); break;
-    case LogEntry::Kind::And: s = Hex2(e.reg) + "&" + Hex2(e.value); break;
+    case LogEntry::Kind::Read:
+      s = Hex2(e.reg) + "?";
+      break;
+    case LogEntry::Kind::Write:
+      s = Hex2(e.reg) + "=" + Hex2(e.value);
+      break;
+    case LogEntry::Kind::Or:
+      s = Hex2(e.reg) + "|" + Hex2(e.value);
+      break;
+    case LogEntry::Kind::And:
+      s = Hex2(e.reg) + "&" + Hex2(e.value);
+      break;
     case LogEntry::Kind::Block:
       s = "B";
       for (std::size_t i = 0; i < e.words.size(); ++i) s += (i ? "," : "") + Hex4(e.words[i]);
       return s;
     case LogEntry::Kind::Receipt:
-    case LogEntry::Kind::Completion: return {};
+    case LogEntry::Kind::Completion:
+      return {};
   }
   if (e.reply != picsim::kAck) s += "!" + Hex2(e.reply);
   return s;
@@ -127,8 +135,12 @@ class PicOpsOnSim : public ::testing::Test {
   static platform::TStringGrid& DataGrid() { return *DataMem::DataMemForm->DMemEditSG; }
   static std::string ProgCell(unsigned a) { return ProgGrid().Cells(int(a % 16 + 1), int(a / 16 + 1)); }
   static std::string DataCell(unsigned a) { return DataGrid().Cells(int(a % 16 + 1), int(a / 16 + 1)); }
-  static void SetProgCell(unsigned a, const std::string& t) { ProgGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t); }
-  static void SetDataCell(unsigned a, const std::string& t) { DataGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t); }
+  static void SetProgCell(unsigned a, const std::string& t) {
+    ProgGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t);
+  }
+  static void SetDataCell(unsigned a, const std::string& t) {
+    DataGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t);
+  }
   // Every cell of a grid, headers included, to compare an image before and after.
   static std::vector<std::string> Snapshot(const platform::TStringGrid& g) {
     std::vector<std::string> cells;

@@ -43,57 +43,129 @@ TEST_F(Sequences, EveryPrimitiveSendsItsRegisterCommandsInOrder) {
       {"LoadDataForProgMem", "16f628a", true, {}, [] { return LoadDataForProgMem(0x1234); }, "22=12 23=34 21|02", ""},
       {"PrepareProgMemRead", "16f628a", true, {}, [] { return PrepareProgMemRead(8); }, "25=08 2E=00 32=00 24&FE", ""},
       {"PrepareDataMemRead", "16f628a", true, {}, [] { return PrepareDataMemRead(3); }, "25=03 2E=00 32=00 24|01", ""},
-      {"ReceiveBlock", "16f628a", true, [] { return PrepareProgMemRead(2); }, [] { return ReceiveBlock(2); }, "21|20", ""},
-      {"ReadProgMemBlock", "16f628a", true, [] { return PrepareProgMemRead(1); },
-       [] { return ReadProgMemBlock(0, 1); }, "21|20", ""},
-      {"ReadDataMemBlock", "16f628a", true, [] { return PrepareDataMemRead(1); },
-       [] { return ReadDataMemBlock(0, 1); }, "21|20", ""},
+      {"ReceiveBlock", "16f628a", true, [] { return PrepareProgMemRead(2); }, [] { return ReceiveBlock(2); }, "21|20",
+       ""},
+      {"ReadProgMemBlock", "16f628a", true, [] { return PrepareProgMemRead(1); }, [] { return ReadProgMemBlock(0, 1); },
+       "21|20", ""},
+      {"ReadDataMemBlock", "16f628a", true, [] { return PrepareDataMemRead(1); }, [] { return ReadDataMemBlock(0, 1); },
+       "21|20", ""},
       {"BlancCheckProgBlock of 64", "16f628a", true, [] { return SetWord(0x3FFF); },
        [] { return BlancCheckProgBlock(64); }, "25=40 21|80", "25"},
       {"BlancCheckProgBlock of 256 sends the low byte", "16f628a", true, [] { return SetWord(0x3FFF); },
        [] { return BlancCheckProgBlock(256); }, "25=00 21|80", "25"},
       {"BlancCheckDataBlock", "16f628a", true, [] { return SetWord(0x00FF) && pl::RegOr(0x24, 0x01); },
        [] { return BlancCheckDataBlock(16); }, "25=10 21|80", ""},
-      {"WriteWord, flash part (Flags bit 1)", "16f628a", true, {}, [] { return WriteWord(0x0123); },
-       "22=01 23=23 20|10 73?", ""},
+      {"WriteWord, flash part (Flags bit 1)",
+       "16f628a",
+       true,
+       {},
+       [] { return WriteWord(0x0123); },
+       "22=01 23=23 20|10 73?",
+       ""},
       {"WriteWord, EPROM part", "16c558", true, {}, [] { return WriteWord(0x0123); }, "22=01 23=23 20|08 73?", ""},
       {"ReadWord", "16f628a", true, {}, [] { return ReadsWord(); }, "21|04 22? 23?", ""},
-      {"ReadIDCode, family 3", "16f628a", true, {}, [&] { return ReadIDCode(word); },
-       "22=00 23=00 21|01 25=04 2E=00 32=00 24&FE 21|20", ""},
-      {"ReadIDCode, family 2", "16c558", true, {}, [&] { return ReadIDCode(word); },
-       "22=00 23=00 21|01 25=04 2E=00 32=00 24&FE 21|20", ""},
-      {"ReadIDCode, family 4: IDAddr + 1 = 201h on", "12c508/518", true, {}, [&] { return ReadIDCode(word); },
-       "25=00 20|80 20|80 25=01 20|80 25=04 2E=00 32=00 24&FE 21|20", "25 25 25"},
-      {"WriteIDCode, one WriteWord per location", "16f628", true, {}, [] { return WriteIDCode(0x1234); },
+      {"ReadIDCode, family 3",
+       "16f628a",
+       true,
+       {},
+       [&] { return ReadIDCode(word); },
+       "22=00 23=00 21|01 25=04 2E=00 32=00 24&FE 21|20",
+       ""},
+      {"ReadIDCode, family 2",
+       "16c558",
+       true,
+       {},
+       [&] { return ReadIDCode(word); },
+       "22=00 23=00 21|01 25=04 2E=00 32=00 24&FE 21|20",
+       ""},
+      {"ReadIDCode, family 4: IDAddr + 1 = 201h on",
+       "12c508/518",
+       true,
+       {},
+       [&] { return ReadIDCode(word); },
+       "25=00 20|80 20|80 25=01 20|80 25=04 2E=00 32=00 24&FE 21|20",
+       "25 25 25"},
+      {"WriteIDCode, one WriteWord per location",
+       "16f628",
+       true,
+       {},
+       [] { return WriteIDCode(0x1234); },
        "22=00 23=00 21|01 22=00 23=01 20|10 73? 21|08 22=00 23=02 20|10 73? 21|08 22=00 23=03 20|10 73? 21|08 "
        "22=00 23=04 20|10 73?",
        ""},
-      {"WriteIDCode, four loads and command 08h", "16f876a/877a", true, {}, [] { return WriteIDCode(0x1234); },
+      {"WriteIDCode, four loads and command 08h",
+       "16f876a/877a",
+       true,
+       {},
+       [] { return WriteIDCode(0x1234); },
        "22=00 23=00 21|01 22=00 23=01 21|02 21|08 22=00 23=02 21|02 21|08 22=00 23=03 21|02 21|08 22=00 23=04 21|02 "
        "27=08 20|01",
        "20"},
-      {"WriteIDCode, family 4", "12c508/518", true, {}, [] { return WriteIDCode(0x1234); },
-       "25=00 20|80 20|80 25=01 20|80 22=00 23=01 20|08 73? 21|08 22=00 23=02 20|08 73? 21|08 22=00 23=03 20|08 73? 21|08 "
+      {"WriteIDCode, family 4",
+       "12c508/518",
+       true,
+       {},
+       [] { return WriteIDCode(0x1234); },
+       "25=00 20|80 20|80 25=01 20|80 22=00 23=01 20|08 73? 21|08 22=00 23=02 20|08 73? 21|08 22=00 23=03 20|08 73? "
+       "21|08 "
        "22=00 23=04 20|08 73?",
        "25 25 25"},
-      {"ReadConfigWord, family 3: 2000h + 7", "16f628a", true, {}, [&] { return ReadConfigWord(word); },
-       "22=00 23=00 21|01 25=00 25=07 20|80 25=01 2E=00 32=00 24&FE 21|20", "25"},
-      {"ReadConfigWord, family 4 stands on it", "12c508/518", true, {}, [&] { return ReadConfigWord(word); },
-       "25=01 2E=00 32=00 24&FE 21|20", ""},
-      {"WriteConfigWord", "16f628a", true, {}, [] { return WriteConfigWord(0x3F10, false); },
-       "22=00 23=00 21|01 25=00 25=07 20|80 22=3F 23=10 20|10 73?", "25"},
-      {"WriteConfigWord, KeepBandgap reads the chip's word first", "12f629/675", true, {},
-       [] { return WriteConfigWord(0x3FFF, true); },
-       "22=00 23=00 21|01 25=00 25=07 20|80 21|04 22? 23? 22=2F 23=FF 20|10 73?", "25"},
-      {"WriteConfigWord, KeepBandgap on a part without band-gap bits", "16f628a", true, {},
-       [] { return WriteConfigWord(0x3F10, true); }, "22=00 23=00 21|01 25=00 25=07 20|80 22=3F 23=10 20|10 73?",
+      {"ReadConfigWord, family 3: 2000h + 7",
+       "16f628a",
+       true,
+       {},
+       [&] { return ReadConfigWord(word); },
+       "22=00 23=00 21|01 25=00 25=07 20|80 25=01 2E=00 32=00 24&FE 21|20",
        "25"},
-      {"WriteConfigWord, family 4", "12c508/518", true, {}, [] { return WriteConfigWord(0x0FEA, false); },
-       "22=0F 23=EA 20|08 73?", ""},
-      {"ReadOscalWord: 3FFh = 3 x 256 + 255", "12f629/675", true, {}, [&] { return ReadOscalWord(word); },
-       "25=00 20|80 20|80 20|80 25=FF 20|80 21|04 22? 23?", "25 25 25 25"},
-      {"WriteOscalWord", "12f629/675", true, {}, [] { return WriteOscalWord(0x3480); },
-       "25=00 20|80 20|80 20|80 25=FF 20|80 22=34 23=80 20|10 73?", "25 25 25 25"},
+      {"ReadConfigWord, family 4 stands on it",
+       "12c508/518",
+       true,
+       {},
+       [&] { return ReadConfigWord(word); },
+       "25=01 2E=00 32=00 24&FE 21|20",
+       ""},
+      {"WriteConfigWord",
+       "16f628a",
+       true,
+       {},
+       [] { return WriteConfigWord(0x3F10, false); },
+       "22=00 23=00 21|01 25=00 25=07 20|80 22=3F 23=10 20|10 73?",
+       "25"},
+      {"WriteConfigWord, KeepBandgap reads the chip's word first",
+       "12f629/675",
+       true,
+       {},
+       [] { return WriteConfigWord(0x3FFF, true); },
+       "22=00 23=00 21|01 25=00 25=07 20|80 21|04 22? 23? 22=2F 23=FF 20|10 73?",
+       "25"},
+      {"WriteConfigWord, KeepBandgap on a part without band-gap bits",
+       "16f628a",
+       true,
+       {},
+       [] { return WriteConfigWord(0x3F10, true); },
+       "22=00 23=00 21|01 25=00 25=07 20|80 22=3F 23=10 20|10 73?",
+       "25"},
+      {"WriteConfigWord, family 4",
+       "12c508/518",
+       true,
+       {},
+       [] { return WriteConfigWord(0x0FEA, false); },
+       "22=0F 23=EA 20|08 73?",
+       ""},
+      {"ReadOscalWord: 3FFh = 3 x 256 + 255",
+       "12f629/675",
+       true,
+       {},
+       [&] { return ReadOscalWord(word); },
+       "25=00 20|80 20|80 20|80 25=FF 20|80 21|04 22? 23?",
+       "25 25 25 25"},
+      {"WriteOscalWord",
+       "12f629/675",
+       true,
+       {},
+       [] { return WriteOscalWord(0x3480); },
+       "25=00 20|80 20|80 20|80 25=FF 20|80 22=34 23=80 20|10 73?",
+       "25 25 25 25"},
       {"ReadOscalWord, family 4 after its increment", "12c508/518", true, [] { return IncAddress(); },
        [&] { return ReadOscalWord(word); }, "25=00 20|80 25=FF 20|80 21|04 22? 23?", "25 25"},
   };
@@ -111,7 +183,11 @@ TEST_F(Sequences, EveryPrimitiveSendsItsRegisterCommandsInOrder) {
 }
 
 TEST_F(Sequences, SkipAddressesAdvancesAtMost256PerCommandAndWaitsAfterEach) {
-  struct Case { uint16_t n; const char* log; std::size_t advances; };
+  struct Case {
+    uint16_t n;
+    const char* log;
+    std::size_t advances;
+  };
   const Case cases[] = {
       {0, "25=00", 0},
       {7, "25=00 25=07 20|80", 1},
@@ -151,18 +227,35 @@ TEST_F(Sequences, AFailedStepOrAnswerEndsThePrimitiveWithFalse) {
   using K = CommandMatch::Kind;
   uint16_t word = 0;
   const Case cases[] = {
-      {"PowerOn: mode byte refused", "16f628a", false, [](auto& s) { s.FailAck({K::Write, 0x24}); },
+      {"PowerOn: mode byte refused", "16f628a", false,
+       [](auto& s) {
+         s.FailAck({K::Write, 0x24});
+       },
        [] { return PowerOn(1, 0x0A); }, "26=01 24=0A!15", ""},
       {"SkipAddresses: second advance refused, no wait after it", "16f628a", true,
-       [](auto& s) { s.FailAck({K::Or, 0x20, 0x80, 2}); }, [] { return SkipAddresses(513); },
-       "25=00 20|80 20|80!15", "25"},
-      {"SendDeviceCommand: command register refused", "16f628a", true, [](auto& s) { s.FailAck({K::Write, 0x27}); },
+       [](auto& s) {
+         s.FailAck({K::Or, 0x20, 0x80, 2});
+       },
+       [] { return SkipAddresses(513); }, "25=00 20|80 20|80!15", "25"},
+      {"SendDeviceCommand: command register refused", "16f628a", true,
+       [](auto& s) {
+         s.FailAck({K::Write, 0x27});
+       },
        [] { return SendDeviceCommand(0x08); }, "27=08!15", ""},
-      {"PrepareDataMemRead: 2Eh refused", "16f628a", true, [](auto& s) { s.FailAck({K::Write, 0x2E}); },
+      {"PrepareDataMemRead: 2Eh refused", "16f628a", true,
+       [](auto& s) {
+         s.FailAck({K::Write, 0x2E});
+       },
        [] { return PrepareDataMemRead(3); }, "25=03 2E=00!15", ""},
-      {"ReceiveBlock: block read refused, nothing received", "16f628a", true, [](auto& s) { s.FailAck({K::Or, 0x21}); },
+      {"ReceiveBlock: block read refused, nothing received", "16f628a", true,
+       [](auto& s) {
+         s.FailAck({K::Or, 0x21});
+       },
        [] { return ReceiveBlock(4); }, "21|20!15", ""},
-      {"BlancCheckProgBlock: count refused, no wait", "16f628a", true, [](auto& s) { s.FailAck({K::Write, 0x25}); },
+      {"BlancCheckProgBlock: count refused, no wait", "16f628a", true,
+       [](auto& s) {
+         s.FailAck({K::Write, 0x25});
+       },
        [] { return BlancCheckProgBlock(64); }, "25=40!15", ""},
       {"BlancCheckProgBlock: not blank", "16f628a", true,
        [](auto& s) {
@@ -171,28 +264,51 @@ TEST_F(Sequences, AFailedStepOrAnswerEndsThePrimitiveWithFalse) {
          s.SetRegister(0x23, 0xFF);
        },
        [] { return BlancCheckProgBlock(64); }, "25=40 21|80", "25"},
-      {"BlancCheckDataBlock: no answer", "16f628a", true, [](auto& s) { s.CutReply({K::Or, 0x21}, 1); },
+      {"BlancCheckDataBlock: no answer", "16f628a", true,
+       [](auto& s) {
+         s.CutReply({K::Or, 0x21}, 1);
+       },
        [] { return BlancCheckDataBlock(16); }, "25=10 21|80", ""},
-      {"WriteWord: programming refused, 73h not read", "16f628a", true, [](auto& s) { s.FailAck({K::Or, 0x20}); },
+      {"WriteWord: programming refused, 73h not read", "16f628a", true,
+       [](auto& s) {
+         s.FailAck({K::Or, 0x20});
+       },
        [] { return WriteWord(0x0123); }, "22=01 23=23 20|10!15", ""},
       {"WriteWord: 73h bit 0 clear", "16f628a", true, [](auto& s) { s.FailWordProgram(); },
        [] { return WriteWord(0x0123); }, "22=01 23=23 20|10 73?", ""},
-      {"ReadWord: high byte refused", "16f628a", true, [](auto& s) { s.FailAck({K::Read, 0x22}); },
+      {"ReadWord: high byte refused", "16f628a", true,
+       [](auto& s) {
+         s.FailAck({K::Read, 0x22});
+       },
        [] { return ReadsWord(); }, "21|04 22?!15", ""},
-      {"ReadIDCode: load configuration refused", "16f628a", true, [](auto& s) { s.FailAck({K::Or, 0x21, 0x01}); },
+      {"ReadIDCode: load configuration refused", "16f628a", true,
+       [](auto& s) {
+         s.FailAck({K::Or, 0x21, 0x01});
+       },
        [&] { return ReadIDCode(word); }, "22=00 23=00 21|01!15", ""},
       {"WriteIDCode: second increment refused, two IDs stay written", "16f628", true,
-       [](auto& s) { s.FailAck({K::Or, 0x21, 0x08, 2}); }, [] { return WriteIDCode(0x1234); },
+       [](auto& s) {
+         s.FailAck({K::Or, 0x21, 0x08, 2});
+       },
+       [] { return WriteIDCode(0x1234); },
        "22=00 23=00 21|01 22=00 23=01 20|10 73? 21|08 22=00 23=02 20|10 73? 21|08!15", ""},
       {"WriteIDCode: programming command refused, no wait", "16f876a/877a", true,
-       [](auto& s) { s.FailAck({K::Or, 0x20, 0x01}); }, [] { return WriteIDCode(0x1234); },
+       [](auto& s) {
+         s.FailAck({K::Or, 0x20, 0x01});
+       },
+       [] { return WriteIDCode(0x1234); },
        "22=00 23=00 21|01 22=00 23=01 21|02 21|08 22=00 23=02 21|02 21|08 22=00 23=03 21|02 21|08 22=00 23=04 21|02 "
        "27=08 20|01!15",
        ""},
       {"WriteConfigWord: band-gap read fails, nothing programmed", "12f629/675", true,
-       [](auto& s) { s.FailAck({K::Read, 0x23}); }, [] { return WriteConfigWord(0x3FFF, true); },
-       "22=00 23=00 21|01 25=00 25=07 20|80 21|04 22? 23?!15", "25"},
-      {"ReadOscalWord: advance refused", "12f629/675", true, [](auto& s) { s.FailAck({K::Or, 0x20, 0x80}); },
+       [](auto& s) {
+         s.FailAck({K::Read, 0x23});
+       },
+       [] { return WriteConfigWord(0x3FFF, true); }, "22=00 23=00 21|01 25=00 25=07 20|80 21|04 22? 23?!15", "25"},
+      {"ReadOscalWord: advance refused", "12f629/675", true,
+       [](auto& s) {
+         s.FailAck({K::Or, 0x20, 0x80});
+       },
        [&] { return ReadOscalWord(word); }, "25=00 20|80!15", ""},
   };
   for (const Case& c : cases) {

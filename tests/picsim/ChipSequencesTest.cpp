@@ -56,13 +56,16 @@ class ChipSequences : public SimOnPty {
   }
   // Distinct words that fit every core width.
   static uint16_t Pattern(unsigned a) { return uint16_t((0x0A5 + 0x13 * a) & 0x0FFF); }
-
 };
 
 // ---- range reads ------------------------------------------------------------------
 
 TEST_F(ChipSequences, ProgramRangeReadPutsTheChipsWordsIntoTheImage) {
-  struct Case { const char* device; uint16_t first, last; std::size_t shortReads; };
+  struct Case {
+    const char* device;
+    uint16_t first, last;
+    std::size_t shortReads;
+  };
   const Case cases[] = {
       {"16f628a", 0x0003, 0x0015, 1},     // two full blocks and a short one of 3
       {"16f876/877", 0x0100, 0x010F, 0},  // whole blocks only, after one advance of 256
@@ -88,7 +91,10 @@ TEST_F(ChipSequences, ProgramRangeReadPutsTheChipsWordsIntoTheImage) {
 }
 
 TEST_F(ChipSequences, DataRangeReadTakesTheLowByteOfEachWord) {
-  struct Case { const char* device; uint16_t first, last; };
+  struct Case {
+    const char* device;
+    uint16_t first, last;
+  };
   const Case cases[] = {
       {"16f628", 0x10, 0x22},        // an odd range: 2 full blocks and 3 bytes
       {"16f876a/877a", 0x00, 0xFF},  // the whole EEPROM; its mode byte keeps bit 4 for reads
@@ -147,13 +153,15 @@ TEST_F(ChipSequences, BlankChecksOfProgramAndDataMemory) {
 // ---- ID locations and configuration word ------------------------------------------
 
 TEST_F(ChipSequences, IdCodeAndConfigurationWordByFamily) {
-  struct Case { const char* device; uint16_t config, configRead; };
+  struct Case {
+    const char* device;
+    uint16_t config, configRead;
+  };
   const Case cases[] = {
-      {"16f628", 0x3F10, 0x3F10},        // WriteWord per ID location
-      {"16f876a/877a", 0x3F32, 0x3F32},  // four loads, then device command 08h
-      {"16f873a/874a", 0x2F3A, 0x2F3A},
-      {"16c558", 0x3FB0, 0x3FB0},        // EPROM, family 2
-      {"12c508/518", 0x0FEA, 0x0FEA},    // family 4: IDs past address 0, configuration at power-on
+      {"16f628", 0x3F10, 0x3F10},                                    // WriteWord per ID location
+      {"16f876a/877a", 0x3F32, 0x3F32},                              // four loads, then device command 08h
+      {"16f873a/874a", 0x2F3A, 0x2F3A}, {"16c558", 0x3FB0, 0x3FB0},  // EPROM, family 2
+      {"12c508/518", 0x0FEA, 0x0FEA},  // family 4: IDs past address 0, configuration at power-on
       {"12c509/519", 0x0FE2, 0x0FE2},
   };
   for (const Case& c : cases) {
@@ -198,13 +206,18 @@ TEST_F(ChipSequences, TwelveBitConfigurationReadIsMaskedToTheCore) {
 }
 
 TEST_F(ChipSequences, WriteConfigWordKeepsTheChipsBandgapBits) {
-  struct Case { const char* device; uint16_t chipBandgap, word; bool keep; uint16_t sent, stored; };
+  struct Case {
+    const char* device;
+    uint16_t chipBandgap, word;
+    bool keep;
+    uint16_t sent, stored;
+  };
   const Case cases[] = {
-      {"12f629/675", 0x1000, 0x3FFF, true, 0x1FFF, 0x11FF},   // the chip reads 11FFh; bits 11-9 read 0
+      {"12f629/675", 0x1000, 0x3FFF, true, 0x1FFF, 0x11FF},  // the chip reads 11FFh; bits 11-9 read 0
       {"12f629/675", 0x1000, 0x3FFF, false, 0x3FFF, 0x31FF},
-      {"16f630/676", 0x2000, 0xC184, true, 0x2184, 0x2184},   // bits 15-14 of the word dropped
+      {"16f630/676", 0x2000, 0xC184, true, 0x2184, 0x2184},  // bits 15-14 of the word dropped
       {"16f630/676", 0x0000, 0x31FF, true, 0x01FF, 0x01FF},
-      {"16f628a", 0x0000, 0x3F10, true, 0x3F10, 0x3F10},      // no band-gap bits: nothing read first
+      {"16f628a", 0x0000, 0x3F10, true, 0x3F10, 0x3F10},  // no band-gap bits: nothing read first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.device) + (c.keep ? " keep" : ""));
@@ -220,13 +233,14 @@ TEST_F(ChipSequences, WriteConfigWordKeepsTheChipsBandgapBits) {
 // ---- oscillator calibration word --------------------------------------------------
 
 TEST_F(ChipSequences, CalibrationWordAtTheLastProgramAddress) {
-  struct Case { const char* device; uint16_t factory, written; };
+  struct Case {
+    const char* device;
+    uint16_t factory, written;
+  };
   const Case cases[] = {
       {"12c508/518", 0x0C24, 0x0C28},  // family 4: IncAddress before the advance to PMLast
-      {"12c509/519", 0x0C50, 0x0C44},
-      {"12f629/675", 0x3438, 0x3480},
-      {"16f630/676", 0x3444, 0x34FF},
-      {"12ce673", 0x3410, 0x3420},     // EPROM, family 2
+      {"12c509/519", 0x0C50, 0x0C44}, {"12f629/675", 0x3438, 0x3480},
+      {"16f630/676", 0x3444, 0x34FF}, {"12ce673", 0x3410, 0x3420},  // EPROM, family 2
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
@@ -249,7 +263,7 @@ TEST_F(ChipSequences, CalibrationWordAtTheLastProgramAddress) {
 // ---- bulk erase -------------------------------------------------------------------
 
 TEST_F(ChipSequences, EveryEraseGroupLeavesTheChipBlankToTheBlankChecks) {
-  const char* devices[] = {"16f873a/874a", "16f876a/877a", "16f628a", "16f84", "16f83", "16c84",
+  const char* devices[] = {"16f873a/874a", "16f876a/877a", "16f628a",    "16f84",      "16f83",     "16c84",
                            "16f628",       "16f873/874",   "16f876/877", "12f629/675", "16f630/676"};
   for (const char* device : devices) {
     SCOPED_TRACE(device);
@@ -280,9 +294,13 @@ TEST_F(ChipSequences, EveryEraseGroupLeavesTheChipBlankToTheBlankChecks) {
 }
 
 TEST_F(ChipSequences, GroupBRestoresWhatTheUserChose) {
-  struct Case { EraseChoice choice; uint16_t oscal, config; std::size_t powerCycles; };
+  struct Case {
+    EraseChoice choice;
+    uint16_t oscal, config;
+    std::size_t powerCycles;
+  };
   const Case cases[] = {
-      {{true, true}, 0x3450, 0x21FF, 5},    // saved 2084h comes back as 21FFh
+      {{true, true}, 0x3450, 0x21FF, 5},  // saved 2084h comes back as 21FFh
       {{false, true}, 0x3FFF, 0x21FF, 3},
       {{true, false}, 0x3450, 0x31FF, 3},
       {{false, false}, 0x3FFF, 0x31FF, 1},
@@ -297,7 +315,9 @@ TEST_F(ChipSequences, GroupBRestoresWhatTheUserChose) {
     EXPECT_EQ(sim.ProgramWord(p.dev.PMLast), c.oscal);
     EXPECT_EQ(sim.ConfigWord(), c.config);
     EXPECT_EQ(Count(LogEntry::Kind::Or, 0x20, 0x04), c.powerCycles);
-    if (c.choice.restoreBandgap) { EXPECT_EQ(ProgrammedWords().back(), 0x21FF); }
+    if (c.choice.restoreBandgap) {
+      EXPECT_EQ(ProgrammedWords().back(), 0x21FF);
+    }
   }
 }
 
@@ -306,7 +326,10 @@ TEST_F(ChipSequences, GroupBRestoresWhatTheUserChose) {
 constexpr const char* kClean20 = "B0000+8 R B0008+8 C R B0010+4 C R F";
 
 TEST_F(ChipSequences, WriteThenVerifyTwentyWordsOverlapReceiptAndCompletion) {
-  struct Case { const char* device; std::chrono::microseconds blockTime; };
+  struct Case {
+    const char* device;
+    std::chrono::microseconds blockTime;
+  };
   const Case cases[] = {
       {"16f628a", 0us}, {"16f84", 30ms}, {"16c558", 0us}, {"12c509/519", 0us}, {"16f876/877", 5ms},
   };
@@ -375,7 +398,12 @@ TEST_F(ChipSequences, FailedBlockGivesTheWordToTheDialogAndRestarts) {
 }
 
 TEST_F(ChipSequences, FinalReplyFailureAtTheRangesLastWord) {
-  struct Case { const char* what; bool verify; Answer answer; const char* tail; };
+  struct Case {
+    const char* what;
+    bool verify;
+    Answer answer;
+    const char* tail;
+  };
   const Case cases[] = {
       {"write, Ignore ends the run", false, Answer::Ignore, "Ignore"},
       {"write, Retry", false, Answer::Retry, "Retry Start B0013+1 R F"},
@@ -416,7 +444,12 @@ TEST_F(ChipSequences, RefusedReceiptEndsTheRunWithoutDialog) {
 }
 
 TEST_F(ChipSequences, EightWordPartsWriteWholeBlocksWithoutDialog) {
-  struct Case { const char* device; int failBlock; bool ok; const char* trace; };
+  struct Case {
+    const char* device;
+    int failBlock;
+    bool ok;
+    const char* trace;
+  };
   const Case cases[] = {
       {"16f873a/874a", -1, true, "B0000+8 R B0008+8 C R B0010+8 C R F"},
       {"16f876a/877a", -1, true, "B0000+8 R B0008+8 C R B0010+8 C R F"},
@@ -452,7 +485,10 @@ TEST_F(ChipSequences, EightWordPartsWriteWholeBlocksWithoutDialog) {
 }
 
 TEST_F(ChipSequences, DataStreamsSelectDataMemory) {
-  struct Case { const char* device; std::size_t modeWrites; };
+  struct Case {
+    const char* device;
+    std::size_t modeWrites;
+  };
   // The 8-word parts get their mode byte rewritten without bit 4 (32h -> 22h) before the OR.
   const Case cases[] = {{"16f876a/877a", 2}, {"16f873a/874a", 2}, {"16f628", 1}, {"12f629/675", 1}};
   for (const Case& c : cases) {
@@ -481,7 +517,11 @@ TEST_F(ChipSequences, DataStreamsSelectDataMemory) {
 }
 
 TEST_F(ChipSequences, TwelveBitStreamsStepOffTheConfigurationWordFirst) {
-  struct Case { const char* device; uint16_t first, last; const char* trace; };
+  struct Case {
+    const char* device;
+    uint16_t first, last;
+    const char* trace;
+  };
   const Case cases[] = {
       {"12c508/518", 0x0000, 0x0007, "B0000+8 R F"},
       {"12c509/519", 0x0100, 0x010F, "B0100+8 R B0108+8 C R F"},

@@ -51,8 +51,8 @@ class SimTest : public SimOnPty {
   std::string StreamEvents() const {
     std::string s;
     for (const LogEntry& e : sim.Log()) {
-      const char* k = e.kind == LogEntry::Kind::Block     ? "B"
-                      : e.kind == LogEntry::Kind::Receipt ? "R"
+      const char* k = e.kind == LogEntry::Kind::Block        ? "B"
+                      : e.kind == LogEntry::Kind::Receipt    ? "R"
                       : e.kind == LogEntry::Kind::Completion ? "C"
                                                              : nullptr;
       if (!k) continue;
@@ -78,10 +78,14 @@ class SimTest : public SimOnPty {
 // ---- registers and frames ------------------------------------------------
 
 TEST_F(SimTest, RegisterWriteOrAndReadBack) {
-  struct Case { uint8_t reg, write, orv, andv, expect; };
+  struct Case {
+    uint8_t reg, write, orv, andv, expect;
+  };
   const Case cases[] = {
-      {0x40, 0x0F, 0xF0, 0x3C, 0x3C}, {0x00, 0x00, 0x00, 0xFF, 0x00},
-      {0xFF, 0x5A, 0x01, 0xFF, 0x5B}, {0x7F, 0xFF, 0x00, 0x80, 0x80},
+      {0x40, 0x0F, 0xF0, 0x3C, 0x3C},
+      {0x00, 0x00, 0x00, 0xFF, 0x00},
+      {0xFF, 0x5A, 0x01, 0xFF, 0x5B},
+      {0x7F, 0xFF, 0x00, 0x80, 0x80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reg);
@@ -147,8 +151,12 @@ TEST_F(SimTest, PowerOnWithWrongSocketOrModeIsRecorded) {
 // ---- the address counter ---------------------------------------------------
 
 TEST_F(SimTest, CounterStartsWhereThePartsFamilyPutsIt) {
-  struct Case { const char* device; uint16_t start; };
-  for (const Case& c : {Case{"12c508/518", 0x0FFF}, Case{"12c509/519", 0x0FFF}, Case{"16f628a", 0}, Case{"16c558", 0}}) {
+  struct Case {
+    const char* device;
+    uint16_t start;
+  };
+  for (const Case& c :
+       {Case{"12c508/518", 0x0FFF}, Case{"12c509/519", 0x0FFF}, Case{"16f628a", 0}, Case{"16c558", 0}}) {
     SCOPED_TRACE(c.device);
     Use(c.device);
     ASSERT_TRUE(PowerOn(dev));
@@ -259,7 +267,13 @@ TEST_F(SimTest, DataMemoryReadsAsWordsWithTheByteLow) {
 }
 
 TEST_F(SimTest, BlankCheckAnswersAfterItsAcknowledgement) {
-  struct Case { const char* device; bool data; uint16_t blank; uint8_t count; uint16_t dirtyAddr; };
+  struct Case {
+    const char* device;
+    bool data;
+    uint16_t blank;
+    uint8_t count;
+    uint16_t dirtyAddr;
+  };
   const Case cases[] = {
       {"16f628a", false, 0x3FFF, 64, 0x30},
       {"12c508/518", false, 0x0FFF, 64, 0x3F},
@@ -270,7 +284,9 @@ TEST_F(SimTest, BlankCheckAnswersAfterItsAcknowledgement) {
     Use(c.device);
     auto run = [&](uint8_t& first, uint8_t& second) {
       ASSERT_TRUE(PowerOn(dev));
-      if (dev.Algo == 4) { ASSERT_TRUE(Inc()); }
+      if (dev.Algo == 4) {
+        ASSERT_TRUE(Inc());
+      }
       ASSERT_TRUE(SetWord(c.blank));
       ASSERT_TRUE(c.data ? RegOr(0x24, 0x01) : RegAnd(0x24, 0xFE));
       ASSERT_TRUE(BlankCheck(c.count, first));
@@ -294,7 +310,10 @@ TEST_F(SimTest, BlankCheckAnswersAfterItsAcknowledgement) {
 // ---- word programming, IDs and configuration --------------------------------
 
 TEST_F(SimTest, IdLocationsByFamily) {
-  struct Case { const char* device; bool latched; };
+  struct Case {
+    const char* device;
+    bool latched;
+  };
   for (const Case& c : {Case{"16f628", false}, Case{"16c558", false}, Case{"12c508/518", false},
                         Case{"16f876a/877a", true}, Case{"16f873a/874a", true}}) {
     SCOPED_TRACE(c.device);
@@ -307,7 +326,9 @@ TEST_F(SimTest, IdLocationsByFamily) {
     ASSERT_TRUE(position());
     for (uint16_t d = 1; d <= 4; ++d) {
       ASSERT_TRUE(c.latched ? LoadData(d) : WriteWord(d, dev));
-      if (d < 4) { ASSERT_TRUE(Inc()); }
+      if (d < 4) {
+        ASSERT_TRUE(Inc());
+      }
     }
     if (c.latched) {
       EXPECT_EQ(sim.IdWord(0), dev.Core ? 0x3FFF : 0x0FFF);  // nothing programmed before 08h
@@ -328,7 +349,10 @@ TEST_F(SimTest, IdLocationsByFamily) {
 }
 
 TEST_F(SimTest, ConfigurationWordByFamily) {
-  struct Case { const char* device; uint16_t write, stored; };
+  struct Case {
+    const char* device;
+    uint16_t write, stored;
+  };
   for (const Case& c : {Case{"16f628a", 0x3F10, 0x3F10}, Case{"12c508/518", 0xFFEA, 0x0FEA},
                         Case{"16c558", 0x3FB0, 0x3FB0}, Case{"12f629/675", 0x3FFF, 0x31FF}}) {
     SCOPED_TRACE(c.device);
@@ -345,19 +369,25 @@ TEST_F(SimTest, ConfigurationWordByFamily) {
 }
 
 TEST_F(SimTest, WordProgrammingMasksAndEpromOnlyClearsBits) {
-  struct Case { const char* device; uint16_t first, second, stored; bool secondOk; };
+  struct Case {
+    const char* device;
+    uint16_t first, second, stored;
+    bool secondOk;
+  };
   const Case cases[] = {
-      {"16f84", 0x1234, 0x3FFF, 0x3FFF, true},       // flash: the word is replaced
+      {"16f84", 0x1234, 0x3FFF, 0x3FFF, true},  // flash: the word is replaced
       {"16f84", 0xFFFF, 0x0000, 0x0000, true},
-      {"16c558", 0x1234, 0x1030, 0x1030, true},      // EPROM: clearing more bits is fine
-      {"16c558", 0x1234, 0x3FFF, 0x1234, false},     // setting bits again is not
+      {"16c558", 0x1234, 0x1030, 0x1030, true},   // EPROM: clearing more bits is fine
+      {"16c558", 0x1234, 0x3FFF, 0x1234, false},  // setting bits again is not
       {"12c508/518", 0x0ABC, 0x0ABC, 0x0ABC, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     Use(c.device);
     ASSERT_TRUE(PowerOn(dev));
-    if (dev.Algo == 4) { ASSERT_TRUE(Inc()); }
+    if (dev.Algo == 4) {
+      ASSERT_TRUE(Inc());
+    }
     ASSERT_TRUE(Skip(5));
     EXPECT_TRUE(WriteWord(c.first, dev));
     EXPECT_EQ(WriteWord(c.second, dev), c.secondOk);
@@ -380,10 +410,18 @@ TEST_F(SimTest, ProgramCommandBitMustMatchTheModeByte) {
 // ---- erase ---------------------------------------------------------------------
 
 TEST_F(SimTest, EraseSequencesBlankTheChip) {
-  struct Case { const char* device; void (*sequence)(); };
+  struct Case {
+    const char* device;
+    void (*sequence)();
+  };
   const Case cases[] = {
-      {"16f876a/877a", [] { ASSERT_TRUE(Command(0x1F)); std::this_thread::sleep_for(20ms); }},
-      {"16f628a", [] {
+      {"16f876a/877a",
+       [] {
+         ASSERT_TRUE(Command(0x1F));
+         std::this_thread::sleep_for(20ms);
+       }},
+      {"16f628a",
+       [] {
          ASSERT_TRUE(LoadConfig(0x3FFF));
          ASSERT_TRUE(LoadData(0x3FFF));
          ASSERT_TRUE(Command(0x09));
@@ -391,7 +429,8 @@ TEST_F(SimTest, EraseSequencesBlankTheChip) {
          ASSERT_TRUE(Command(0x0B));
          std::this_thread::sleep_for(20ms);
        }},
-      {"16f84", [] {
+      {"16f84",
+       [] {
          ASSERT_TRUE(LoadConfig(0x3FFF));
          for (int i = 0; i < 7; ++i) ASSERT_TRUE(Inc());
          for (uint8_t c : {0x01, 0x07, 0x08}) ASSERT_TRUE(Command(c));
@@ -495,7 +534,9 @@ TEST_F(SimTest, WriteAndVerifyStreamsOverlapReceiptAndCompletion) {
       if (e.kind == LogEntry::Kind::Completion) addrs.push_back(e.addr);
     EXPECT_THAT(addrs, ElementsAre(0x0000, 0x0008, 0x0010));
     for (const auto& e : log)
-      if (e.kind == LogEntry::Kind::Block) { EXPECT_EQ(e.verify, verify); }
+      if (e.kind == LogEntry::Kind::Block) {
+        EXPECT_EQ(e.verify, verify);
+      }
     for (std::size_t a = 0; a < words.size(); ++a) EXPECT_EQ(sim.ProgramWord(uint16_t(a)), words[a]);
     EXPECT_EQ(sim.ProgramWord(20), 0x3FFF);
   }
@@ -543,7 +584,8 @@ TEST_F(SimTest, DataMemoryStreamUsesTheDataAddress) {
   EXPECT_EQ(Reply(), kAck);
   ASSERT_TRUE(PowerOff());
   auto data = sim.DataMemory();
-  EXPECT_THAT(std::vector<uint8_t>(data.begin() + 0x0F, data.begin() + 0x14), ElementsAre(0xFF, 0x12, 0x34, 0x56, 0xFF));
+  EXPECT_THAT(std::vector<uint8_t>(data.begin() + 0x0F, data.begin() + 0x14),
+              ElementsAre(0xFF, 0x12, 0x34, 0x56, 0xFF));
   EXPECT_EQ(sim.ProgramWord(0x10), 0x3FFF);
 }
 
@@ -579,7 +621,12 @@ TEST_F(SimTest, EightWordPartsWantBit4ClearForDataAndWholeBlocksForProgram) {
 // ---- the simulator's own checks ---------------------------------------------------
 
 TEST_F(SimTest, MalformedFramesAreRefusedAndRecorded) {
-  struct Case { const char* what; std::string bytes; bool inStream; const char* violation; };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool inStream;
+    const char* violation;
+  };
   const Case cases[] = {
       {"wrong check digit", "4155EJ", false, "check digit E, F expected"},
       {"lower-case digits", "2a01bJ", false, "lower-case digit 'a'"},
@@ -596,7 +643,9 @@ TEST_F(SimTest, MalformedFramesAreRefusedAndRecorded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(PowerOn(dev));
-    if (c.inStream) { ASSERT_TRUE(StartStream(false)); }
+    if (c.inStream) {
+      ASSERT_TRUE(StartStream(false));
+    }
     SendRaw(c.bytes);
     if (std::string(c.what) == "unknown command byte") SendRaw("J");  // the frame ends at the next command byte
     EXPECT_EQ(Reply(), kNak);
@@ -646,7 +695,7 @@ TEST_F(SimTest, RefusedAcknowledgementSkipsTheCommand) {
   ASSERT_TRUE(PowerOff());
   EXPECT_FALSE(PowerOn(dev));  // the second power-on is refused
   EXPECT_FALSE(sim.Powered());
-  EXPECT_TRUE(PowerOn(dev));   // and only that one
+  EXPECT_TRUE(PowerOn(dev));  // and only that one
   ASSERT_TRUE(PowerOff());
   auto log = sim.Log();
   ASSERT_EQ(log.size(), 11u);
@@ -684,7 +733,11 @@ TEST_F(SimTest, FailedStreamBlockStopsUntilRestarted) {
 }
 
 TEST_F(SimTest, InjectedFailurePositionOfASingleBlock) {
-  struct Case { uint8_t n; uint16_t counter; std::size_t programmed; };
+  struct Case {
+    uint8_t n;
+    uint16_t counter;
+    std::size_t programmed;
+  };
   // n = 1 is the block's last word; out-of-range positions fail at its first word.
   for (const Case& c : {Case{1, 3, 3}, Case{4, 0, 0}, Case{2, 2, 2}, Case{0, 0, 0}, Case{9, 0, 0}}) {
     SCOPED_TRACE(int(c.n));
@@ -750,7 +803,8 @@ TEST_F(SimTest, GarbledMissingAndLateReplies) {
   std::this_thread::sleep_for(150ms);
   ASSERT_TRUE(RegRead(0x41, v));  // the late reply is taken as this one's
   EXPECT_EQ(v, 0x3F);
-  EXPECT_EQ(Drain(), std::string("\x06" "41"));
+  EXPECT_EQ(Drain(), std::string("\x06"
+                                 "41"));
 }
 
 TEST_F(SimTest, GarbledOrWrongBlockMakesTheReadFail) {
@@ -774,7 +828,7 @@ TEST_F(SimTest, ThrottledLineTakesAByteTimePerCharacter) {
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(RegWrite(0x40, 0x12));  // 6 bytes out, 1 back
   uint8_t v = 0;
-  ASSERT_TRUE(RegRead(0x40, v));      // 4 out, 3 back
+  ASSERT_TRUE(RegRead(0x40, v));  // 4 out, 3 back
   const auto took = std::chrono::steady_clock::now() - t0;
   EXPECT_EQ(v, 0x12);
   EXPECT_GE(took, 13ms);  // 14 characters at 1.04 ms each

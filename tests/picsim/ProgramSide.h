@@ -24,7 +24,6 @@ using simlog::Hex4;
 
 using namespace linkops;
 
-
 enum class Answer { Abort, Retry, Ignore };
 
 struct EraseChoice {
@@ -207,13 +206,19 @@ class Program {
     });
   }
 
-  bool PicReadIDCode(uint16_t& id) { return Framed([&] { return RegWrite(0x32, 0) && ReadIDCode(id); }); }
-  bool PicWriteIDCode(uint16_t id) { return Framed([&] { return WriteIDCode(id); }); }
+  bool PicReadIDCode(uint16_t& id) {
+    return Framed([&] { return RegWrite(0x32, 0) && ReadIDCode(id); });
+  }
+  bool PicWriteIDCode(uint16_t id) {
+    return Framed([&] { return WriteIDCode(id); });
+  }
   bool PicBlancIDCode() {
     uint16_t id = 0;
     return PicReadIDCode(id) && id == 0xFFFF;
   }
-  bool ReadPicConfig(uint16_t& cfg) { return Framed([&] { return RegWrite(0x32, 0) && ReadConfigWord(cfg); }); }
+  bool ReadPicConfig(uint16_t& cfg) {
+    return Framed([&] { return RegWrite(0x32, 0) && ReadConfigWord(cfg); });
+  }
   bool WritePicConfig(uint16_t cfg, bool keepBandgap) {
     return FramedAlwaysOff([&] { return WriteConfigWord(cfg, keepBandgap); });
   }
@@ -235,8 +240,7 @@ class Program {
 
   bool UnProtect(EraseChoice choice = {}) {
     const std::string_view n = dev.Name;
-    if (n == "16f873a/874a" || n == "16f876a/877a")
-      return Framed([] { return Command(0x1F) && (EraseWait(), true); });
+    if (n == "16f873a/874a" || n == "16f876a/877a") return Framed([] { return Command(0x1F) && (EraseWait(), true); });
     if (n == "16f628a")
       return Framed([] {
         return LoadConfig(0x3FFF) && LoadData(0x3FFF) && Command(0x09) && (EraseWait(), true) && Command(0x0B) &&
@@ -360,8 +364,8 @@ class Program {
     if (!RegRead(0x35, n)) return false;
     Note("35=" + Hex2(n));
     const uint16_t f = final ? uint16_t(next_ - n) : uint16_t(next_ - inFlight_ + 8 - n);
-    const std::string msg = std::string("Error ") + (verify_ ? "Verify " : "Writing ") + (data_ ? "Data " : "Program ") +
-                            "Memory Address $" + Hex4(f);
+    const std::string msg = std::string("Error ") + (verify_ ? "Verify " : "Writing ") +
+                            (data_ ? "Data " : "Program ") + "Memory Address $" + Hex4(f);
     dialogs.push_back(msg);
     if (dialogs.size() > maxDialogs) {
       Note("dialogs");

@@ -182,10 +182,13 @@ TEST_F(FormsTest, EscapeWithoutACancelButtonLeavesTheShowingRunning) {
   TDlgForm* dlg = nullptr;
   Application().CreateForm(dlg);
   bool stillOpen = false;
-  ws.ExpectModal("TDlgForm", [&](TForm& f) {
-    ws.PressKey(f, VK_ESCAPE);
-    stillOpen = f.ModalResult() == mrNone;
-  }, mrOk);
+  ws.ExpectModal(
+      "TDlgForm",
+      [&](TForm& f) {
+        ws.PressKey(f, VK_ESCAPE);
+        stillOpen = f.ModalResult() == mrNone;
+      },
+      mrOk);
   EXPECT_EQ(dlg->ShowModal(), mrOk);
   EXPECT_TRUE(stillOpen);
 }
@@ -210,7 +213,8 @@ TEST_F(FormsTest, ModalFormBlocksTheUserFromOtherForms) {
   TDlgForm* dlg = nullptr;
   Application().CreateForm(dlg);
   bool mainReachable = true;
-  ws.ExpectModal("TDlgForm", [&](TForm&) { mainReachable = f.ThrowBtn->IsReachable(); }, mrCancel);
+  ws.ExpectModal(
+      "TDlgForm", [&](TForm&) { mainReachable = f.ThrowBtn->IsReachable(); }, mrCancel);
   dlg->ShowModal();
   EXPECT_FALSE(mainReachable);
   EXPECT_TRUE(f.ThrowBtn->IsReachable());
@@ -329,25 +333,46 @@ TEST_F(DefinitionTest, BadNamesFailAtStartUpWithAClearMessage) {
     std::function<void(FormDef&)> change;
     const char* message;
   } const cases[] = {
-      {"unknown handler", [this](FormDef& d) { Control(d, "ThrowBtn").events = {{"OnClick", "ThrowBtnKlick"}}; },
+      {"unknown handler",
+       [this](FormDef& d) {
+         Control(d, "ThrowBtn").events = {{"OnClick", "ThrowBtnKlick"}};
+       },
        "TTestForm.ThrowBtn.OnClick: the class has no handler named ThrowBtnKlick"},
-      {"unknown form handler", [](FormDef& d) { d.events.push_back({"OnShow", "Nothing"}); },
+      {"unknown form handler",
+       [](FormDef& d) {
+         d.events.push_back({"OnShow", "Nothing"});
+       },
        "TTestForm.(form).OnShow: the class has no handler named Nothing"},
-      {"handler of the wrong kind", [this](FormDef& d) { Control(d, "Box").events = {{"OnClick", "HexKeyPress"}}; },
+      {"handler of the wrong kind",
+       [this](FormDef& d) {
+         Control(d, "Box").events = {{"OnClick", "HexKeyPress"}};
+       },
        "handler HexKeyPress does not take the parameters of OnClick"},
-      {"event the kind lacks", [this](FormDef& d) { Control(d, "Lbl").events = {{"OnTimer", "TimerTimer"}}; },
+      {"event the kind lacks",
+       [this](FormDef& d) {
+         Control(d, "Lbl").events = {{"OnTimer", "TimerTimer"}};
+       },
        "a label has no event OnTimer"},
       {"field without a component", [this](FormDef& d) { Control(d, "Lbl").name = "Label1"; },
        "field Lbl names no component of the definition"},
       {"field of another kind", [this](FormDef& d) { Control(d, "Lbl").kind = Kind::Button; },
        "field Lbl cannot hold the button of that name"},
-      {"unknown property", [this](FormDef& d) { Control(d, "Lbl").props.push_back({"Captoin", "x"}); },
+      {"unknown property",
+       [this](FormDef& d) {
+         Control(d, "Lbl").props.push_back({"Captoin", "x"});
+       },
        "TTestForm.Lbl: a label has no property Captoin"},
-      {"bad property value", [this](FormDef& d) { Control(d, "Bar").props.push_back({"Max", "lots"}); },
+      {"bad property value",
+       [this](FormDef& d) {
+         Control(d, "Bar").props.push_back({"Max", "lots"});
+       },
        "TTestForm.Bar.Max: \"lots\" is not an integer"},
       {"unknown parent", [this](FormDef& d) { Control(d, "GroupBtn").parent = "Nowhere"; },
        "parent Nowhere is not defined before it"},
-      {"name used twice", [](FormDef& d) { d.controls.push_back({Kind::Label, "Lbl", "", {}, {}, {}}); },
+      {"name used twice",
+       [](FormDef& d) {
+         d.controls.push_back({Kind::Label, "Lbl", "", {}, {}, {}});
+       },
        "TTestForm.Lbl: the name is used twice"},
   };
   for (const auto& c : cases) {

@@ -130,9 +130,8 @@ TEST_F(HeadlessTest, ScriptsAreConsumedInOrderAcrossKinds) {
   TTestForm& f = MainShown();
   TDlgForm* dlg = nullptr;
   Application().CreateForm(dlg);
-  ws.ExpectModal("TDlgForm", [&](TForm&) {
-    EXPECT_EQ(MessageDlg("inside", TMsgDlgType::mtInformation, mbOK), mrOk);
-  }, mrOk);
+  ws.ExpectModal(
+      "TDlgForm", [&](TForm&) { EXPECT_EQ(MessageDlg("inside", TMsgDlgType::mtInformation, mbOK), mrOk); }, mrOk);
   ws.ExpectMessage("inside");
   ws.ExpectMessage("after");
   EXPECT_EQ(dlg->ShowModal(), mrOk);
@@ -145,10 +144,13 @@ TEST_F(HeadlessTest, InsertedBeforeTheModalIsTheOneThatMatches) {
   MainShown();
   TDlgForm* dlg = nullptr;
   Application().CreateForm(dlg);
-  ws.ExpectModal("TDlgForm", [&](TForm&) {
-    ws.ExpectMessage("inside");  // scripted while the modal form runs
-    ShowMessage("inside");
-  }, mrCancel);
+  ws.ExpectModal(
+      "TDlgForm",
+      [&](TForm&) {
+        ws.ExpectMessage("inside");  // scripted while the modal form runs
+        ShowMessage("inside");
+      },
+      mrCancel);
   EXPECT_EQ(dlg->ShowModal(), mrCancel);
 }
 

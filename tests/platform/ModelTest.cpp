@@ -18,8 +18,8 @@ class ModelTest : public PlatformTest {};
 struct CheckCase {
   const char* name;
   bool initial;
-  bool byUser;   // the user's click, else a write of Checked
-  bool value;    // the value written (ignored for a click)
+  bool byUser;  // the user's click, else a write of Checked
+  bool value;   // the value written (ignored for a click)
   bool after;
   int clicks;
 };
@@ -41,8 +41,10 @@ TEST_F(ModelTest, CheckedRunsOnClickOnlyOnAChangeAndTellsTheUserApart) {
     f.Box->OnClick = [&f](TObject* s) { f.BoxClick(s); };
     f.log.clear();
     f.userFlags.clear();
-    if (c.byUser) ASSERT_TRUE(ws.Click(*f.Box));
-    else f.Box->SetChecked(c.value);
+    if (c.byUser)
+      ASSERT_TRUE(ws.Click(*f.Box));
+    else
+      f.Box->SetChecked(c.value);
     EXPECT_EQ(f.Box->Checked(), c.after);
     EXPECT_EQ(static_cast<int>(f.userFlags.size()), c.clicks);
     for (bool u : f.userFlags) EXPECT_EQ(u, c.byUser);
@@ -170,7 +172,7 @@ struct MaskCase {
   const char* start;  // Text written by the code first
   int cursor;
   const char* typed;
-  const char* text;   // Text afterwards
+  const char* text;  // Text afterwards
 };
 
 TEST_F(ModelTest, MaskedTypingOverwritesInUpperCaseWithinItsLength) {
@@ -267,11 +269,11 @@ TEST_F(ModelTest, GridSelectionRunsOnSelectCellAndCanBeRefused) {
     const char* logged;  // nullptr: no OnSelectCell
   } const cases[] = {
       {3, 2, false, 3, 2, "select:3,2"},
-      {3, 2, false, 3, 2, nullptr},     // the current cell again
+      {3, 2, false, 3, 2, nullptr},  // the current cell again
       {16, 512, true, 3, 2, "select:16,512"},
-      {0, 5, false, 3, 2, nullptr},     // header column
-      {5, 0, false, 3, 2, nullptr},     // header row
-      {17, 1, false, 3, 2, nullptr},    // outside
+      {0, 5, false, 3, 2, nullptr},   // header column
+      {5, 0, false, 3, 2, nullptr},   // header row
+      {17, 1, false, 3, 2, nullptr},  // outside
       {16, 512, false, 16, 512, "select:16,512"},
   };
   for (const auto& c : cases) {
@@ -281,8 +283,10 @@ TEST_F(ModelTest, GridSelectionRunsOnSelectCellAndCanBeRefused) {
     ASSERT_TRUE(ws.SelectCell(g, c.col, c.row));
     EXPECT_EQ(g.Col(), c.wantCol);
     EXPECT_EQ(g.Row(), c.wantRow);
-    if (c.logged) EXPECT_EQ(f.log, (std::vector<std::string>{c.logged}));
-    else EXPECT_TRUE(f.log.empty());
+    if (c.logged)
+      EXPECT_EQ(f.log, (std::vector<std::string>{c.logged}));
+    else
+      EXPECT_TRUE(f.log.empty());
   }
   // Moving from the code runs it too.
   f.log.clear();
@@ -330,8 +334,8 @@ TEST_F(ModelTest, StepItAddsStepClampedToTheRange) {
     int steps;
     int want;
   } const cases[] = {
-      {0, 100, 1, 0, 1, 1},     {0, 100, 10, 95, 1, 100}, {0, 100, 10, 100, 3, 100},
-      {0, 100, -10, 5, 1, 0},   {10, 20, 3, 10, 2, 16},   {0, 100, 2147483647, 50, 1, 100},
+      {0, 100, 1, 0, 1, 1},   {0, 100, 10, 95, 1, 100}, {0, 100, 10, 100, 3, 100},
+      {0, 100, -10, 5, 1, 0}, {10, 20, 3, 10, 2, 16},   {0, 100, 2147483647, 50, 1, 100},
   };
   TTestForm& f = MainShown();
   TProgressBar& b = *f.Bar;
@@ -356,9 +360,8 @@ TEST_F(ModelTest, UpDownMovesOneStepPerUserClickWithinItsRange) {
   TTestForm& f = MainShown();
   TUpDown& u = *f.UpDown;
   ASSERT_EQ(u.Position(), 1);
-  const std::pair<TUDBtnType, int> steps[] = {{TUDBtnType::btNext, 2}, {TUDBtnType::btNext, 3},
-                                              {TUDBtnType::btNext, 3}, {TUDBtnType::btPrev, 2},
-                                              {TUDBtnType::btPrev, 1}, {TUDBtnType::btPrev, 0},
+  const std::pair<TUDBtnType, int> steps[] = {{TUDBtnType::btNext, 2}, {TUDBtnType::btNext, 3}, {TUDBtnType::btNext, 3},
+                                              {TUDBtnType::btPrev, 2}, {TUDBtnType::btPrev, 1}, {TUDBtnType::btPrev, 0},
                                               {TUDBtnType::btPrev, 0}};
   for (const auto& [button, want] : steps) {
     ASSERT_TRUE(ws.Step(u, button));
@@ -574,11 +577,7 @@ TEST(ModelTextTest, ItemsTextSplitsAtLineFeeds) {
     const char* text;
     std::vector<std::string> lines;
   } const cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\nb", {"a", "b"}},
-      {"a\nb\n", {"a", "b"}},
-      {"a\n\nb", {"a", "", "b"}},
+      {"", {}}, {"a", {"a"}}, {"a\nb", {"a", "b"}}, {"a\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}},
   };
   for (const auto& c : cases) {
     int changes = 0;
@@ -590,7 +589,7 @@ TEST(ModelTextTest, ItemsTextSplitsAtLineFeeds) {
 }
 
 TEST(ModelTextTest, TypedCharactersArriveWithTheirKeyCodes) {
-  const std::pair<char, uint16_t> cases[] = {{'a', 'A'}, {'F', 'F'}, {'7', '7'}, {' ', VK_SPACE},
+  const std::pair<char, uint16_t> cases[] = {{'a', 'A'}, {'F', 'F'},  {'7', '7'}, {' ', VK_SPACE},
                                              {'%', '5'}, {'\'', 222}, {'-', 189}, {'g', 'G'}};
   for (const auto& [c, code] : cases) EXPECT_EQ(KeyCodeOfChar(c), code) << c;
 }

@@ -44,8 +44,8 @@ class TTestForm : public TForm {
 
   // What the handlers saw, in order.
   std::vector<std::string> log;
-  std::vector<bool> userFlags;   // ClickedByUser at each BoxClick
-  bool refuseCells = false;      // GridSelectCell refuses every move
+  std::vector<bool> userFlags;  // ClickedByUser at each BoxClick
+  bool refuseCells = false;     // GridSelectCell refuses every move
   bool timerStopsItself = false;
   bool allowClose = true;
   std::string throwText = "boom";

@@ -74,7 +74,7 @@ class TQtTestForm : public TForm {
   TOpenDialog* OpenDlg = nullptr;
 
   std::vector<bool> boxClicks;  // ClickedByUser at each click of Box
-  std::string listKeys;  // characters ListCombo's key-press handler saw
+  std::string listKeys;         // characters ListCombo's key-press handler saw
   int btnClicks = 0, comboChanges = 0, timerFires = 0, aboutClicks = 0, closeQueries = 0, lblClicks = 0;
   std::vector<std::pair<int, int>> selected;
   std::vector<TUDBtnType> steps;
@@ -183,22 +183,47 @@ void RegisterForms() {
       {Kind::RadioButton, "ZifRbtn", "Group", {8, 32, 80, 20}, {{"Caption", "Zif"}, {"Checked", "1"}}, {}},
       {Kind::RadioButton, "IcspRbtn", "Group", {8, 56, 80, 20}, {{"Caption", "ICSP"}, {"Hint", "Use ICSP"}}, {}},
       {Kind::CheckBox, "Box", "", {8, 140, 200, 20}, {{"Caption", "Tick"}}, {{"OnClick", "BoxClick"}}},
-      {Kind::Button, "Btn", "", {8, 170, 75, 25}, {{"Caption", "Press"}, {"Hint", "Press me"}}, {{"OnClick", "BtnClick"}}},
+      {Kind::Button,
+       "Btn",
+       "",
+       {8, 170, 75, 25},
+       {{"Caption", "Press"}, {"Hint", "Press me"}},
+       {{"OnClick", "BtnClick"}}},
       {Kind::Button, "ThrowBtn", "", {90, 170, 75, 25}, {{"Caption", "Throw"}}, {{"OnClick", "ThrowBtnClick"}}},
-      {Kind::MaskEdit, "Mask", "", {8, 200, 60, 24},
+      {Kind::MaskEdit,
+       "Mask",
+       "",
+       {8, 200, 60, 24},
        {{"EditMask", "AAAA;1;_"}, {"CharCase", "ecUppercase"}, {"Text", "0000"}},
        {{"OnKeyDown", "MaskKeyDown"}, {"OnKeyPress", "MaskKeyPress"}}},
-      {Kind::ComboBox, "Combo", "", {8, 230, 150, 24}, {{"Items", "alpha\nbeta\ngamma"}},
+      {Kind::ComboBox,
+       "Combo",
+       "",
+       {8, 230, 150, 24},
+       {{"Items", "alpha\nbeta\ngamma"}},
        {{"OnChange", "ComboChange"}}},
-      {Kind::ComboBox, "ListCombo", "", {8, 340, 150, 24}, {{"Items", "16f628a\n12f629/675"}},
+      {Kind::ComboBox,
+       "ListCombo",
+       "",
+       {8, 340, 150, 24},
+       {{"Items", "16f628a\n12f629/675"}},
        {{"OnChange", "ComboChange"}, {"OnKeyDown", "ListKeyDown"}, {"OnKeyPress", "ListKeyPress"}}},
-      {Kind::UpDown, "UpDown", "", {8, 260, 34, 20},
+      {Kind::UpDown,
+       "UpDown",
+       "",
+       {8, 260, 34, 20},
        {{"Min", "0"}, {"Max", "3"}, {"Position", "1"}, {"Orientation", "udHorizontal"}},
        {{"OnClick", "UpDownClick"}}},
       {Kind::Label, "Lbl", "", {8, 290, 100, 16}, {{"Caption", "Ready"}}, {{"OnClick", "LblClick"}}},
       {Kind::ProgressBar, "Bar", "", {8, 310, 200, 16}, {{"Max", "100"}, {"Step", "1"}}, {}},
-      {Kind::StringGrid, "Grid", "", {220, 8, 670, 600},
-       {{"ColCount", "17"}, {"RowCount", "513"}, {"DefaultColWidth", "50"}, {"DefaultRowHeight", "24"},
+      {Kind::StringGrid,
+       "Grid",
+       "",
+       {220, 8, 670, 600},
+       {{"ColCount", "17"},
+        {"RowCount", "513"},
+        {"DefaultColWidth", "50"},
+        {"DefaultRowHeight", "24"},
         {"Options", "goRangeSelect,goSmoothScroll"}},
        {{"OnSelectCell", "GridSelectCell"}}},
       {Kind::Timer, "Timer", "", {}, {{"Interval", "1"}, {"Enabled", "0"}}, {{"OnTimer", "TimerTimer"}}},
@@ -206,9 +231,16 @@ void RegisterForms() {
       {Kind::MenuItem, "FileItem", "MainMenu", {}, {{"Caption", "File"}}, {}},
       {Kind::MenuItem, "QuitItem", "FileItem", {}, {{"Caption", "Quit"}}, {}},
       {Kind::MenuItem, "AboutItem", "MainMenu", {}, {{"Caption", "About"}}, {{"OnClick", "AboutItemClick"}}},
-      {Kind::ApplicationProperties, "ApplicationProperties1", "", {},
-       {{"HintColor", "4194303"}, {"HintPause", "500"}, {"HintHidePause", "2500"}}, {}},
-      {Kind::OpenDialog, "OpenDlg", "", {},
+      {Kind::ApplicationProperties,
+       "ApplicationProperties1",
+       "",
+       {},
+       {{"HintColor", "4194303"}, {"HintPause", "500"}, {"HintHidePause", "2500"}},
+       {}},
+      {Kind::OpenDialog,
+       "OpenDlg",
+       "",
+       {},
        {{"Title", "Open existing file"},
         {"Filter", "Hex Files|*.hex|Project Files|*.hexprj|All Files|*"},
         {"Options", "ofFileMustExist, ofEnableSizing"}},
@@ -224,10 +256,18 @@ void RegisterForms() {
   d.clientWidth = 300;
   d.clientHeight = 120;
   d.controls = {
-      {Kind::Button, "OkBtn", "", {40, 80, 75, 25},
-       {{"Caption", "Ok"}, {"ModalResult", "1"}, {"Default", "1"}, {"TabOrder", "2"}}, {}},
-      {Kind::Button, "CancelBtn", "", {180, 80, 75, 25},
-       {{"Caption", "Cancel"}, {"ModalResult", "2"}, {"Cancel", "1"}, {"TabOrder", "1"}}, {}},
+      {Kind::Button,
+       "OkBtn",
+       "",
+       {40, 80, 75, 25},
+       {{"Caption", "Ok"}, {"ModalResult", "1"}, {"Default", "1"}, {"TabOrder", "2"}},
+       {}},
+      {Kind::Button,
+       "CancelBtn",
+       "",
+       {180, 80, 75, 25},
+       {{"Caption", "Cancel"}, {"ModalResult", "2"}, {"Cancel", "1"}, {"TabOrder", "1"}},
+       {}},
       {Kind::Edit, "PathEdit", "", {40, 20, 200, 24}, {{"Text", "/dev/ttyS0"}, {"TabOrder", "0"}}, {}},
   };
   FormRegistry::Register(d);
@@ -450,10 +490,10 @@ TEST_F(QtWidgetsetTest, TypingIntoMaskedEditGoesThroughTheModelsRules) {
   };
   // Cumulative: each row types into the field as the row before left it.
   const Case cases[] = {
-      {"a", "A000", 1},     // upper case, overwrite
-      {"g- ", "A000", 1},   // discarded by the key-press filter
-      {"bcd", "ABCD", 4},   // fills the mask
-      {"e", "ABCD", 4},     // never more than the mask holds
+      {"a", "A000", 1},    // upper case, overwrite
+      {"g- ", "A000", 1},  // discarded by the key-press filter
+      {"bcd", "ABCD", 4},  // fills the mask
+      {"e", "ABCD", 4},    // never more than the mask holds
   };
   for (const Case& c : cases) {
     QTest::keyClicks(edit, c.keys);
@@ -703,9 +743,15 @@ TEST_F(QtWidgetsetTest, MessageBoxReturnsTheButtonPressed) {
       icon = box->icon();
       shown = int(box->buttons().size());
       switch (c.way) {
-        case Way::Button: QTest::mouseClick(box->button(c.press), Qt::LeftButton); break;
-        case Way::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
-        case Way::Frame: box->close(); break;
+        case Way::Button:
+          QTest::mouseClick(box->button(c.press), Qt::LeftButton);
+          break;
+        case Way::Escape:
+          QTest::keyClick(box, Qt::Key_Escape);
+          break;
+        case Way::Frame:
+          box->close();
+          break;
       }
     });
     EXPECT_EQ(MessageDlg("You really want to exit?", TMsgDlgType::mtConfirmation, c.buttons), c.expected);
@@ -728,7 +774,8 @@ TEST_F(QtWidgetsetTest, ExceptionLeavingAHandlerEndsInTheErrorBox) {
   EXPECT_EQ(text, "\"$00_0\" is an invalid integer");
   EXPECT_FALSE(Application().Terminated());  // OK goes back to the program
 
-  WhenModal<QMessageBox>([&](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); });
+  WhenModal<QMessageBox>(
+      [&](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); });
   QTest::mouseClick(Widget<QPushButton>(*form_->ThrowBtn), Qt::LeftButton);
   EXPECT_TRUE(Application().Terminated());  // Cancel ends it
 }
@@ -746,8 +793,7 @@ TEST_F(QtWidgetsetTest, OpenDialogTakesTitleFiltersIndexAndFileName) {
   form_->OpenDlg->SetFileName(existing.toStdString());
   WhenModal<QFileDialog>([&](QFileDialog* fd) {
     EXPECT_EQ(fd->windowTitle(), "Open existing file");
-    EXPECT_EQ(fd->nameFilters(),
-              (QStringList{"Hex Files (*.hex)", "Project Files (*.hexprj)", "All Files (*)"}));
+    EXPECT_EQ(fd->nameFilters(), (QStringList{"Hex Files (*.hex)", "Project Files (*.hexprj)", "All Files (*)"}));
     EXPECT_EQ(fd->selectedNameFilter(), "Project Files (*.hexprj)");
     EXPECT_EQ(fd->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(fd->directory().absolutePath(), QDir(dir.path()).absolutePath());
@@ -768,7 +814,7 @@ TEST_F(QtWidgetsetTest, OpenDialogTakesTitleFiltersIndexAndFileName) {
 TEST(QtTextTest, ModelBytesBecomeQtText) {
   using platform::qt::FromModel;
   const QString icsp = QStringLiteral("Use In C\u0130rcuit Programming Connector");
-  EXPECT_EQ(FromModel("Use In C\xDDrcuit Programming Connector"), icsp);  // the ISO 8859-9 byte
+  EXPECT_EQ(FromModel("Use In C\xDDrcuit Programming Connector"), icsp);      // the ISO 8859-9 byte
   EXPECT_EQ(FromModel("Use In C\xC4\xB0rcuit Programming Connector"), icsp);  // the same in UTF-8
   EXPECT_EQ(FromModel("3FFF"), "3FFF");
   EXPECT_EQ(platform::qt::ToModel(icsp), "Use In C\xC4\xB0rcuit Programming Connector");

@@ -14,259 +14,256 @@ using namespace platform;
 namespace {
 
 class IniFileTest : public ::testing::Test {
-protected:
-    TempDir dir;
-    std::string path = dir.File(".tovik.conf");
+ protected:
+  TempDir dir;
+  std::string path = dir.File(".tovik.conf");
 };
 
 }  // namespace
 
 TEST_F(IniFileTest, MissingFileIsCreatedEmptyAtOnce) {
-    ASSERT_FALSE(std::filesystem::exists(path));
-    IniFile ini(path);
-    ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(TempDir::Read(path), "");
-    EXPECT_EQ(ini.ReadString("Main", "ComPort", "/dev/ttyS0"), "/dev/ttyS0");
-    EXPECT_EQ(ini.ReadInteger("Place", "ATop", 0), 0);
-    EXPECT_TRUE(ini.ReadBool("Options", "PMFromFile", true));
-    EXPECT_EQ(dir.Entries(), 1u) << "no temporary file left";
+  ASSERT_FALSE(std::filesystem::exists(path));
+  IniFile ini(path);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(TempDir::Read(path), "");
+  EXPECT_EQ(ini.ReadString("Main", "ComPort", "/dev/ttyS0"), "/dev/ttyS0");
+  EXPECT_EQ(ini.ReadInteger("Place", "ATop", 0), 0);
+  EXPECT_TRUE(ini.ReadBool("Options", "PMFromFile", true));
+  EXPECT_EQ(dir.Entries(), 1u) << "no temporary file left";
 }
 
 TEST_F(IniFileTest, CreatingInAMissingFolderRaises) {
-    const std::string bad = dir.File("no/such/folder/.tovik.conf");
-    try {
-        IniFile ini(bad);
-        FAIL() << "no exception";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode(), ENOENT);
-        EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
-    }
+  const std::string bad = dir.File("no/such/folder/.tovik.conf");
+  try {
+    IniFile ini(bad);
+    FAIL() << "no exception";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), ENOENT);
+    EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
+  }
 }
 
-TEST_F(IniFileTest, OpeningAFolderRaises) {
-    EXPECT_THROW(IniFile ini(dir.Path()), EInOutError);
-}
+TEST_F(IniFileTest, OpeningAFolderRaises) { EXPECT_THROW(IniFile ini(dir.Path()), EInOutError); }
 
 TEST_F(IniFileTest, BooleansReadTrueOnlyWhenTheValueBeginsWithOne) {
-    TempDir::Write(path, "[O]\na=1\nb=10\nc=true\nd=0\ne=01\nf= 1\ng=yes\n");
-    IniFile ini(path);
-    struct Case {
-        const char* key;
-        bool def;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"a", false, true}, {"b", false, true},  {"c", true, false}, {"d", true, false},
-        {"e", true, false}, {"f", false, true},  // value trimmed before the test
-        {"g", true, false}, {"absent", true, true}, {"absent", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(ini.ReadBool("O", c.key, c.def), c.expected);
-    }
+  TempDir::Write(path, "[O]\na=1\nb=10\nc=true\nd=0\ne=01\nf= 1\ng=yes\n");
+  IniFile ini(path);
+  struct Case {
+    const char* key;
+    bool def;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a", false, true}, {"b", false, true},     {"c", true, false},
+      {"d", true, false}, {"e", true, false},     {"f", false, true},  // value trimmed before the test
+      {"g", true, false}, {"absent", true, true}, {"absent", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(ini.ReadBool("O", c.key, c.def), c.expected);
+  }
 }
 
 TEST_F(IniFileTest, IntegersFallBackToTheDefault) {
-    TempDir::Write(path, "[P]\ntop=520\nneg=-7\nhex=$10\nbad=12px\nblank=\nbig=99999999999\n");
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadInteger("P", "top", 0), 520);
-    EXPECT_EQ(ini.ReadInteger("P", "neg", 0), -7);
-    EXPECT_EQ(ini.ReadInteger("P", "hex", 0), 16);
-    EXPECT_EQ(ini.ReadInteger("P", "bad", 3), 3);
-    EXPECT_EQ(ini.ReadInteger("P", "blank", 4), 4);
-    EXPECT_EQ(ini.ReadInteger("P", "big", 5), 5);
-    EXPECT_EQ(ini.ReadInteger("P", "absent", 6), 6);
-    EXPECT_EQ(ini.ReadInteger("Absent", "top", 8), 8);
+  TempDir::Write(path, "[P]\ntop=520\nneg=-7\nhex=$10\nbad=12px\nblank=\nbig=99999999999\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadInteger("P", "top", 0), 520);
+  EXPECT_EQ(ini.ReadInteger("P", "neg", 0), -7);
+  EXPECT_EQ(ini.ReadInteger("P", "hex", 0), 16);
+  EXPECT_EQ(ini.ReadInteger("P", "bad", 3), 3);
+  EXPECT_EQ(ini.ReadInteger("P", "blank", 4), 4);
+  EXPECT_EQ(ini.ReadInteger("P", "big", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("P", "absent", 6), 6);
+  EXPECT_EQ(ini.ReadInteger("Absent", "top", 8), 8);
 }
 
 TEST_F(IniFileTest, ExactTextAfterASequenceOfWrites) {
-    IniFile ini(path);
-    ini.WriteString("Main", "PicDevice", "16f628");
-    EXPECT_EQ(TempDir::Read(path), "[Main]\nPicDevice=16f628\n") << "every write rewrites the file";
-    ini.WriteInteger("Place", "ProgTop", 120);
-    ini.WriteInteger("Place", "ProgLeft", -5);
-    ini.WriteBool("Options", "Silent", true);
-    ini.WriteBool("Options", "PMFromFile", false);
-    ini.WriteString("Main", "PicDevice", "16f84a");  // replaced in place
-    ini.WriteString("Files", "Project", "/tmp/a.hexprj");
-    const std::string expected =
-        "[Main]\nPicDevice=16f84a\n"
-        "\n[Place]\nProgTop=120\nProgLeft=-5\n"
-        "\n[Options]\nSilent=1\nPMFromFile=0\n"
-        "\n[Files]\nProject=/tmp/a.hexprj\n";
-    EXPECT_EQ(TempDir::Read(path), expected);
-    EXPECT_EQ(ini.Text(), expected);
+  IniFile ini(path);
+  ini.WriteString("Main", "PicDevice", "16f628");
+  EXPECT_EQ(TempDir::Read(path), "[Main]\nPicDevice=16f628\n") << "every write rewrites the file";
+  ini.WriteInteger("Place", "ProgTop", 120);
+  ini.WriteInteger("Place", "ProgLeft", -5);
+  ini.WriteBool("Options", "Silent", true);
+  ini.WriteBool("Options", "PMFromFile", false);
+  ini.WriteString("Main", "PicDevice", "16f84a");  // replaced in place
+  ini.WriteString("Files", "Project", "/tmp/a.hexprj");
+  const std::string expected =
+      "[Main]\nPicDevice=16f84a\n"
+      "\n[Place]\nProgTop=120\nProgLeft=-5\n"
+      "\n[Options]\nSilent=1\nPMFromFile=0\n"
+      "\n[Files]\nProject=/tmp/a.hexprj\n";
+  EXPECT_EQ(TempDir::Read(path), expected);
+  EXPECT_EQ(ini.Text(), expected);
 
-    ini.WriteString("Files", "Project", "");  // removes the key, keeps the section
-    EXPECT_EQ(TempDir::Read(path),
-              "[Main]\nPicDevice=16f84a\n"
-              "\n[Place]\nProgTop=120\nProgLeft=-5\n"
-              "\n[Options]\nSilent=1\nPMFromFile=0\n"
-              "\n[Files]\n");
-    EXPECT_EQ(dir.Entries(), 1u);
+  ini.WriteString("Files", "Project", "");  // removes the key, keeps the section
+  EXPECT_EQ(TempDir::Read(path),
+            "[Main]\nPicDevice=16f84a\n"
+            "\n[Place]\nProgTop=120\nProgLeft=-5\n"
+            "\n[Options]\nSilent=1\nPMFromFile=0\n"
+            "\n[Files]\n");
+  EXPECT_EQ(dir.Entries(), 1u);
 
-    IniFile again(path);  // what was written reads back
-    EXPECT_EQ(again.ReadString("Main", "PicDevice", ""), "16f84a");
-    EXPECT_EQ(again.ReadInteger("Place", "ProgLeft", 0), -5);
-    EXPECT_TRUE(again.ReadBool("Options", "Silent", false));
-    EXPECT_EQ(again.ReadString("Files", "Project", "none"), "none");
+  IniFile again(path);  // what was written reads back
+  EXPECT_EQ(again.ReadString("Main", "PicDevice", ""), "16f84a");
+  EXPECT_EQ(again.ReadInteger("Place", "ProgLeft", 0), -5);
+  EXPECT_TRUE(again.ReadBool("Options", "Silent", false));
+  EXPECT_EQ(again.ReadString("Files", "Project", "none"), "none");
 }
 
 TEST_F(IniFileTest, EmptyWriteRemovesTheKeyAndItsDuplicates) {
-    TempDir::Write(path, "[Files]\nOpen=/a.hex\nProject=/p1\nProject=/p2\n");
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("Files", "Project", ""), "/p1") << "first of duplicates";
-    ini.WriteString("Files", "Project", "");
-    EXPECT_EQ(ini.ReadString("Files", "Project", "gone"), "gone");
-    EXPECT_EQ(TempDir::Read(path), "[Files]\nOpen=/a.hex\n");
-    ini.WriteString("Files", "Absent", "");  // removing what is not there still rewrites
-    EXPECT_EQ(TempDir::Read(path), "[Files]\nOpen=/a.hex\n");
+  TempDir::Write(path, "[Files]\nOpen=/a.hex\nProject=/p1\nProject=/p2\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Files", "Project", ""), "/p1") << "first of duplicates";
+  ini.WriteString("Files", "Project", "");
+  EXPECT_EQ(ini.ReadString("Files", "Project", "gone"), "gone");
+  EXPECT_EQ(TempDir::Read(path), "[Files]\nOpen=/a.hex\n");
+  ini.WriteString("Files", "Absent", "");  // removing what is not there still rewrites
+  EXPECT_EQ(TempDir::Read(path), "[Files]\nOpen=/a.hex\n");
 }
 
 TEST_F(IniFileTest, WriteCollapsesDuplicatesIntoTheFirst) {
-    TempDir::Write(path, "[A]\nk=1\nx=2\nK=3\n");
-    IniFile ini(path);
-    ini.WriteString("A", "k", "9");
-    EXPECT_EQ(TempDir::Read(path), "[A]\nk=9\nx=2\n");
+  TempDir::Write(path, "[A]\nk=1\nx=2\nK=3\n");
+  IniFile ini(path);
+  ini.WriteString("A", "k", "9");
+  EXPECT_EQ(TempDir::Read(path), "[A]\nk=9\nx=2\n");
 }
 
 TEST_F(IniFileTest, ForeignSectionsKeysAndCommentsSurviveAWrite) {
-    TempDir::Write(path,
-                   "; written by hand\r\n"
-                   "[Brinkelmoor]\r\nShowComPad=1\r\n"
-                   "\r\n\r\n"
-                   "[Main]\r\nComPort=/dev/ttyUSB0\r\n# keep me\r\nUnknown = some value \r\nnot a key line\r\n"
-                   "[Zeta]\nz=26");  // mixed endings, no final line end
-    IniFile ini(path);
-    EXPECT_TRUE(ini.ReadBool("Brinkelmoor", "ShowComPad", false));
-    EXPECT_EQ(ini.ReadString("Main", "Unknown", ""), "some value");
-    EXPECT_EQ(ini.ReadString("Zeta", "z", ""), "26");
-    ini.WriteString("Main", "PicDevice", "16f628");
-    EXPECT_EQ(TempDir::Read(path),
-              "; written by hand\n"
-              "\n[Brinkelmoor]\nShowComPad=1\n"
-              "\n[Main]\nComPort=/dev/ttyUSB0\n# keep me\nUnknown=some value\nnot a key line\nPicDevice=16f628\n"
-              "\n[Zeta]\nz=26\n");
+  TempDir::Write(path,
+                 "; written by hand\r\n"
+                 "[Brinkelmoor]\r\nShowComPad=1\r\n"
+                 "\r\n\r\n"
+                 "[Main]\r\nComPort=/dev/ttyUSB0\r\n# keep me\r\nUnknown = some value \r\nnot a key line\r\n"
+                 "[Zeta]\nz=26");  // mixed endings, no final line end
+  IniFile ini(path);
+  EXPECT_TRUE(ini.ReadBool("Brinkelmoor", "ShowComPad", false));
+  EXPECT_EQ(ini.ReadString("Main", "Unknown", ""), "some value");
+  EXPECT_EQ(ini.ReadString("Zeta", "z", ""), "26");
+  ini.WriteString("Main", "PicDevice", "16f628");
+  EXPECT_EQ(TempDir::Read(path),
+            "; written by hand\n"
+            "\n[Brinkelmoor]\nShowComPad=1\n"
+            "\n[Main]\nComPort=/dev/ttyUSB0\n# keep me\nUnknown=some value\nnot a key line\nPicDevice=16f628\n"
+            "\n[Zeta]\nz=26\n");
 }
 
 TEST_F(IniFileTest, NamesMatchWithoutLetterCaseAndKeepTheirSpelling) {
-    TempDir::Write(path, "[main]\ncomport=/dev/ttyS1\n");
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("Main", "ComPort", ""), "/dev/ttyS1");
-    EXPECT_EQ(ini.ReadString("MAIN", "COMPORT", ""), "/dev/ttyS1");
-    ini.WriteString("Main", "ComPort", "/dev/ttyS2");
-    EXPECT_EQ(TempDir::Read(path), "[main]\ncomport=/dev/ttyS2\n");
+  TempDir::Write(path, "[main]\ncomport=/dev/ttyS1\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Main", "ComPort", ""), "/dev/ttyS1");
+  EXPECT_EQ(ini.ReadString("MAIN", "COMPORT", ""), "/dev/ttyS1");
+  ini.WriteString("Main", "ComPort", "/dev/ttyS2");
+  EXPECT_EQ(TempDir::Read(path), "[main]\ncomport=/dev/ttyS2\n");
 }
 
 TEST_F(IniFileTest, BlanksAroundNamesAndValuesAreTrimmed) {
-    TempDir::Write(path, "  [ Main ]  \n\t PicDevice \t=\t 16f628 \n");
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("Main", "PicDevice", ""), "16f628");
-    ini.WriteString("Main", "PicDevice", "  16f84  ");
-    EXPECT_EQ(TempDir::Read(path), "[Main]\nPicDevice=16f84\n");
+  TempDir::Write(path, "  [ Main ]  \n\t PicDevice \t=\t 16f628 \n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Main", "PicDevice", ""), "16f628");
+  ini.WriteString("Main", "PicDevice", "  16f84  ");
+  EXPECT_EQ(TempDir::Read(path), "[Main]\nPicDevice=16f84\n");
 }
 
 TEST_F(IniFileTest, DuplicateSectionsAreMergedIntoTheFirst) {
-    TempDir::Write(path, "[A]\na=1\n[B]\nb=2\n[a]\nc=3\n");
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("A", "c", ""), "3");
-    ini.UpdateFile();
-    EXPECT_EQ(TempDir::Read(path), "[A]\na=1\nc=3\n\n[B]\nb=2\n");
+  TempDir::Write(path, "[A]\na=1\n[B]\nb=2\n[a]\nc=3\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("A", "c", ""), "3");
+  ini.UpdateFile();
+  EXPECT_EQ(TempDir::Read(path), "[A]\na=1\nc=3\n\n[B]\nb=2\n");
 }
 
 TEST_F(IniFileTest, ValuesKeepEqualSignsAndLineBreaksCannotEnter) {
-    IniFile ini(path);
-    ini.WriteString("Files", "Open", "/tmp/a=b.hex");
-    ini.WriteString("Files", "Evil", "/tmp/x\n[Main]\nPicDevice=bad");
-    EXPECT_EQ(TempDir::Read(path), "[Files]\nOpen=/tmp/a=b.hex\nEvil=/tmp/x\n");
-    IniFile again(path);
-    EXPECT_EQ(again.ReadString("Files", "Open", ""), "/tmp/a=b.hex");
-    EXPECT_EQ(again.ReadString("Main", "PicDevice", "none"), "none");
+  IniFile ini(path);
+  ini.WriteString("Files", "Open", "/tmp/a=b.hex");
+  ini.WriteString("Files", "Evil", "/tmp/x\n[Main]\nPicDevice=bad");
+  EXPECT_EQ(TempDir::Read(path), "[Files]\nOpen=/tmp/a=b.hex\nEvil=/tmp/x\n");
+  IniFile again(path);
+  EXPECT_EQ(again.ReadString("Files", "Open", ""), "/tmp/a=b.hex");
+  EXPECT_EQ(again.ReadString("Main", "PicDevice", "none"), "none");
 }
 
 TEST_F(IniFileTest, EmptyValueInTheFileReadsAsTheDefault) {
-    TempDir::Write(path, "[Main]\nPicDevice=\n");
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("Main", "PicDevice", "16f628"), "16f628");
-    EXPECT_TRUE(ini.ReadBool("Main", "PicDevice", true));
+  TempDir::Write(path, "[Main]\nPicDevice=\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Main", "PicDevice", "16f628"), "16f628");
+  EXPECT_TRUE(ini.ReadBool("Main", "PicDevice", true));
 }
 
 TEST_F(IniFileTest, BinaryBytesPassThrough) {
-    const std::string value = std::string("a\x01\xff\xc3\xa9", 5);
-    IniFile ini(path);
-    ini.WriteString("S", "k", value);
-    IniFile again(path);
-    EXPECT_EQ(again.ReadString("S", "k", ""), value);
+  const std::string value = std::string("a\x01\xff\xc3\xa9", 5);
+  IniFile ini(path);
+  ini.WriteString("S", "k", value);
+  IniFile again(path);
+  EXPECT_EQ(again.ReadString("S", "k", ""), value);
 }
 
 TEST_F(IniFileTest, FileModeIsKeptAcrossARewrite) {
-    TempDir::Write(path, "[A]\na=1\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
-    IniFile ini(path);
-    ini.WriteString("A", "a", "2");
-    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  TempDir::Write(path, "[A]\na=1\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  IniFile ini(path);
+  ini.WriteString("A", "a", "2");
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(IniFileTest, WritingThroughASymlinkReplacesItsTarget) {
-    const std::string real = dir.File("real.conf");
-    TempDir::Write(real, "[A]\na=1\n");
-    std::filesystem::create_symlink(real, path);
-    IniFile ini(path);
-    ini.WriteString("A", "a", "2");
-    EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(TempDir::Read(real), "[A]\na=2\n");
+  const std::string real = dir.File("real.conf");
+  TempDir::Write(real, "[A]\na=1\n");
+  std::filesystem::create_symlink(real, path);
+  IniFile ini(path);
+  ini.WriteString("A", "a", "2");
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(TempDir::Read(real), "[A]\na=2\n");
 }
 
 // A write that fails half-way (the file size limit stops it, which works even
 // for root) raises and leaves the old file whole, with no temporary file left.
 TEST_F(IniFileTest, FailedWriteRaisesAndKeepsTheOldFile) {
-    const std::string old = "[Main]\nPicDevice=16f628\n\n[Foreign]\nkeep=me\n";
-    TempDir::Write(path, old);
-    IniFile ini(path);
+  const std::string old = "[Main]\nPicDevice=16f628\n\n[Foreign]\nkeep=me\n";
+  TempDir::Write(path, old);
+  IniFile ini(path);
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    int code = 0;
-    try {
-        ini.WriteString("Main", "PicDevice", "16f877a");
-    } catch (const EInOutError& e) {
-        code = e.ErrorCode();
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int code = 0;
+  try {
+    ini.WriteString("Main", "PicDevice", "16f877a");
+  } catch (const EInOutError& e) {
+    code = e.ErrorCode();
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(code, EFBIG);
-    EXPECT_EQ(TempDir::Read(path), old);
-    EXPECT_EQ(dir.Entries(), 1u) << "temporary file removed";
-    ini.UpdateFile();  // once the disk takes it again, the change is written
-    EXPECT_EQ(TempDir::Read(path), "[Main]\nPicDevice=16f877a\n\n[Foreign]\nkeep=me\n");
+  EXPECT_EQ(code, EFBIG);
+  EXPECT_EQ(TempDir::Read(path), old);
+  EXPECT_EQ(dir.Entries(), 1u) << "temporary file removed";
+  ini.UpdateFile();  // once the disk takes it again, the change is written
+  EXPECT_EQ(TempDir::Read(path), "[Main]\nPicDevice=16f877a\n\n[Foreign]\nkeep=me\n");
 }
 
 TEST_F(IniFileTest, WriteIntoAVanishedFolderRaises) {
-    const std::string sub = dir.File("sub");
-    std::filesystem::create_directory(sub);
-    IniFile ini(sub + "/.tovik.conf");
-    std::filesystem::remove_all(sub);
-    EXPECT_THROW(ini.WriteBool("Options", "Silent", true), EInOutError);
+  const std::string sub = dir.File("sub");
+  std::filesystem::create_directory(sub);
+  IniFile ini(sub + "/.tovik.conf");
+  std::filesystem::remove_all(sub);
+  EXPECT_THROW(ini.WriteBool("Options", "Silent", true), EInOutError);
 }
 
 // Found by the INI fuzz target: a lone CR used to stay inside the line and lose
 // one CR at every rewrite, so the file changed each time the program saved it.
 TEST_F(IniFileTest, LoneCarriageReturnsEndLinesAndRewritesAreStable) {
-    TempDir::Write(path, "[Main]\rComPort=/dev/ttyUSB1\r\r\rjunk\r\r\n[Files]\r\nOpen=a.hex");
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("Main", "ComPort", ""), "/dev/ttyUSB1");
-    EXPECT_EQ(ini.ReadString("Files", "Open", ""), "a.hex");
-    ini.UpdateFile();
-    const std::string once = TempDir::Read(path);
-    EXPECT_EQ(once, "[Main]\nComPort=/dev/ttyUSB1\njunk\n\n[Files]\nOpen=a.hex\n");
-    IniFile(path).UpdateFile();
-    EXPECT_EQ(TempDir::Read(path), once);
+  TempDir::Write(path, "[Main]\rComPort=/dev/ttyUSB1\r\r\rjunk\r\r\n[Files]\r\nOpen=a.hex");
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Main", "ComPort", ""), "/dev/ttyUSB1");
+  EXPECT_EQ(ini.ReadString("Files", "Open", ""), "a.hex");
+  ini.UpdateFile();
+  const std::string once = TempDir::Read(path);
+  EXPECT_EQ(once, "[Main]\nComPort=/dev/ttyUSB1\njunk\n\n[Files]\nOpen=a.hex\n");
+  IniFile(path).UpdateFile();
+  EXPECT_EQ(TempDir::Read(path), once);
 }

@@ -108,8 +108,8 @@ struct Simulator::Impl {
     bool active = false;
     bool verify = false;
     bool data = false;
-    bool stopped = false;  // a failed or malformed block: needs 71h/21h
-    bool resetSeen = true; // 71h := 00h since the last start
+    bool stopped = false;   // a failed or malformed block: needs 71h/21h
+    bool resetSeen = true;  // 71h := 00h since the last start
     int nextIndex = 0;
     Clock::time_point chipFreeAt{};
   } stream;
@@ -121,9 +121,16 @@ struct Simulator::Impl {
 
   // Faults.
   std::vector<MatchFault> matchFaults;
-  struct BlockFault { int index; uint8_t n; uint8_t completion; };
+  struct BlockFault {
+    int index;
+    uint8_t n;
+    uint8_t completion;
+  };
   std::vector<BlockFault> blockFaults;
-  struct ReceiptFault { int index; uint8_t receipt; };
+  struct ReceiptFault {
+    int index;
+    uint8_t receipt;
+  };
   std::vector<ReceiptFault> receiptFaults;
   std::vector<int> wordProgramFaults;  // absolute occurrence numbers
 
@@ -187,11 +194,16 @@ struct Simulator::Impl {
 
   uint16_t ReadLoc(Where w) const {
     switch (w.loc) {
-      case Loc::Program: return program[w.index];
-      case Loc::Id: return ids[w.index];
-      case Loc::Config: return config;
-      case Loc::Data: return data[w.index];
-      case Loc::None: break;
+      case Loc::Program:
+        return program[w.index];
+      case Loc::Id:
+        return ids[w.index];
+      case Loc::Config:
+        return config;
+      case Loc::Data:
+        return data[w.index];
+      case Loc::None:
+        break;
     }
     return DataSpace() ? 0x00FF : CoreMask();
   }
@@ -282,8 +294,8 @@ struct Simulator::Impl {
     const std::size_t want = isRead ? 3 : 5;
     const std::string shown = "\"" + Printable(digits) + "\" + " + Hex(k, 2) + "h";
     if (!bad && digits.size() != want) {
-      Violation("frame " + shown + ": " + std::to_string(digits.size()) + " digits, " +
-                std::to_string(want) + " expected");
+      Violation("frame " + shown + ": " + std::to_string(digits.size()) + " digits, " + std::to_string(want) +
+                " expected");
       bad = true;
     }
     if (!bad) {
@@ -308,7 +320,7 @@ struct Simulator::Impl {
     }
 
     LogEntry e;
-    e.kind = isRead ? LogEntry::Kind::Read
+    e.kind = isRead        ? LogEntry::Kind::Read
              : k == kWrite ? LogEntry::Kind::Write
              : k == kOr    ? LogEntry::Kind::Or
                            : LogEntry::Kind::And;
@@ -338,7 +350,7 @@ struct Simulator::Impl {
   static bool Matches(const CommandMatch& m, const LogEntry& e) {
     using K = CommandMatch::Kind;
     if (m.kind != K::Any) {
-      K k = e.kind == LogEntry::Kind::Read ? K::Read
+      K k = e.kind == LogEntry::Kind::Read    ? K::Read
             : e.kind == LogEntry::Kind::Write ? K::Write
             : e.kind == LogEntry::Kind::Or    ? K::Or
                                               : K::And;
@@ -357,11 +369,21 @@ struct Simulator::Impl {
         continue;
       }
       switch (it->what) {
-        case MatchFault::What::Nak: rf.nak = it->byte; break;
-        case MatchFault::What::Garble: rf.garble.emplace_back(it->index, it->byte); break;
-        case MatchFault::What::Cut: rf.cut = it->index; break;
-        case MatchFault::What::Delay: rf.delay += it->delay; break;
-        case MatchFault::What::BadCheck: rf.badCheck = true; break;
+        case MatchFault::What::Nak:
+          rf.nak = it->byte;
+          break;
+        case MatchFault::What::Garble:
+          rf.garble.emplace_back(it->index, it->byte);
+          break;
+        case MatchFault::What::Cut:
+          rf.cut = it->index;
+          break;
+        case MatchFault::What::Delay:
+          rf.delay += it->delay;
+          break;
+        case MatchFault::What::BadCheck:
+          rf.badCheck = true;
+          break;
       }
       it = matchFaults.erase(it);
     }
@@ -449,8 +471,7 @@ struct Simulator::Impl {
     switch (cmd) {
       case 0x08: {
         const bool seq = configLoaded && !Twelve() && counter == 0x2007 && commandsSinceLoad.size() >= 2 &&
-                         commandsSinceLoad[commandsSinceLoad.size() - 2] == 0x01 &&
-                         commandsSinceLoad.back() == 0x07;
+                         commandsSinceLoad[commandsSinceLoad.size() - 2] == 0x01 && commandsSinceLoad.back() == 0x07;
         if (seq) {
           // The code-protect release: wipes the whole chip, protected or not.
           if (erasable) {
@@ -485,7 +506,8 @@ struct Simulator::Impl {
         latches.clear();
         erasedAt = now;
         break;
-      default: break;
+      default:
+        break;
     }
     commandsSinceLoad.push_back(cmd);
     if (commandsSinceLoad.size() > 8) commandsSinceLoad.erase(commandsSinceLoad.begin());

@@ -83,11 +83,11 @@ struct LogEntry {
   Kind kind{};
   uint8_t reg = 0;
   uint8_t value = 0;
-  uint8_t reply = 0;              // acknowledgement sent for register commands
-  int block = -1;                 // stream blocks: index since the stream's (re)start
-  bool verify = false;            // stream blocks: verify stream
-  uint16_t addr = 0;              // completions: address of the block's first word
-  std::vector<uint16_t> words;    // stream blocks: the items in order
+  uint8_t reply = 0;            // acknowledgement sent for register commands
+  int block = -1;               // stream blocks: index since the stream's (re)start
+  bool verify = false;          // stream blocks: verify stream
+  uint16_t addr = 0;            // completions: address of the block's first word
+  std::vector<uint16_t> words;  // stream blocks: the items in order
   std::chrono::steady_clock::time_point at{};
 };
 
@@ -96,8 +96,8 @@ struct LogEntry {
 struct CommandMatch {
   enum class Kind { Any, Read, Write, Or, And };
   Kind kind = Kind::Any;
-  int reg = -1;        // -1: any register
-  int value = -1;      // -1: any operand (write/OR/AND only)
+  int reg = -1;    // -1: any register
+  int value = -1;  // -1: any operand (write/OR/AND only)
   int occurrence = 1;
 };
 

@@ -66,8 +66,10 @@ class BoxAnswerer : public QObject {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       std::printf("answered a message box: %s\n", Str(box->text()).c_str());
-      if (QAbstractButton* b = box->defaultButton()) b->click();
-      else box->reject();
+      if (QAbstractButton* b = box->defaultButton())
+        b->click();
+      else
+        box->reject();
     });
     timer_.start();
   }
@@ -108,8 +110,8 @@ class LayoutChecker {
     QWidget* container = w->parentWidget();
     const QRect inside(QPoint(0, 0), container->size());
     if (!inside.contains(w->geometry()))
-      Problem(name + " at " + Geometry(w->geometry()) + " leaves its container of " +
-              std::to_string(inside.width()) + "x" + std::to_string(inside.height()));
+      Problem(name + " at " + Geometry(w->geometry()) + " leaves its container of " + std::to_string(inside.width()) +
+              "x" + std::to_string(inside.height()));
     // A bevel is drawn behind the controls it frames; it clashes with nothing.
     if (IsBevel(name)) return;
     for (QObject* o : container->children()) {
@@ -130,8 +132,7 @@ class LayoutChecker {
   void NeedWidth(const std::string& name, const QString& text, int available, const QFontMetrics& fm) {
     const int need = fm.horizontalAdvance(text);
     if (need > available)
-      Problem(name + ": \"" + Str(text) + "\" needs " + std::to_string(need) + " px, has " +
-              std::to_string(available));
+      Problem(name + ": \"" + Str(text) + "\" needs " + std::to_string(need) + " px, has " + std::to_string(available));
   }
 
   void NeedHeight(const std::string& name, int need, int has) {
@@ -227,8 +228,8 @@ std::string Render(TForm& form, const QDir& out) {
   const QImage back(path);
   if (back.isNull()) return "cannot read back " + Str(path);
   if (back.size() != size)
-    return Str(path) + " is " + std::to_string(back.width()) + "x" + std::to_string(back.height()) +
-           ", the window " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+    return Str(path) + " is " + std::to_string(back.width()) + "x" + std::to_string(back.height()) + ", the window " +
+           std::to_string(size.width()) + "x" + std::to_string(size.height());
   std::printf("wrote %s (%d x %d)\n", Str(path).c_str(), back.width(), back.height());
   return {};
 }
