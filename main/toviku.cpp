@@ -179,6 +179,12 @@ void MainWindowUnitInit() {
   ProgMemViewShown = DataMemViewShown = false;
   Activated = false;
   ConfigWord = 0;
+  Stopped = AbortRequested = WorkDone = false;
+  SavedDataMemBoxEnabled = SavedOscalBoxEnabled = false;
+  IDCode = 0;
+  HexFileName.clear();
+  OperationDepth = 0;
+  // SettingsRoot is left alone: a test sets it before the modules start.
   FormRegistry::Register(forms::MainFormDef());
 }
 
@@ -206,55 +212,5 @@ void TMainForm::AboutMenuItemClick(TObject*) {
   about::AboutForm->BuildLabel->SetCaption(std::string("tovik - Build ") + BuildStr);
   about::AboutForm->ShowModal();
 }
-
-// ---- handlers whose behaviour comes with the chip operations, files and settings
-
-void TMainForm::MainFormCreate(TObject*) {}
-void TMainForm::MainFormShow(TObject*) {}
-void TMainForm::MainFormCloseQuery(TObject*, bool&) {}
-void TMainForm::MainFormClose(TObject*, TCloseAction&) {}
-void TMainForm::MainFormActivate(TObject*) {}
-void TMainForm::FileQuitMenuItemClick(TObject*) {}
-void TMainForm::DeviceComboBoxChange(TObject*) {}
-void TMainForm::DeviceComboBoxKeyPress(TObject*, char&) {}
-void TMainForm::OscBoxKeyPress(TObject*, char&) {}
-void TMainForm::ProtectComboBoxKeyPress(TObject*, char&) {}
-void TMainForm::ProgMemWriteCbxClick(TObject*) {}
-void TMainForm::PMProtectUpDownClick(TObject*, TUDBtnType) {}
-void TMainForm::BuildConfigBtnClick(TObject*) {}
-void TMainForm::ExpandConfigBtnClick(TObject*) {}
-void TMainForm::ActionErasePicMenuItemClick(TObject*) {}
-void TMainForm::StartBtnClick(TObject*) {}
-void TMainForm::ConfigTargetCbxClick(TObject*) {}
-void TMainForm::ToDoReadCbxClick(TObject*) {}
-void TMainForm::ToDoReloadCbxClick(TObject*) {}
-void TMainForm::ToDoEraseCbxClick(TObject*) {}
-void TMainForm::ToDoBlancCbxClick(TObject*) {}
-void TMainForm::ToDoWriteCbxClick(TObject*) {}
-void TMainForm::ToDoVerifyCbxClick(TObject*) {}
-void TMainForm::ToDoProtectCbxClick(TObject*) {}
-void TMainForm::ProgMemMaxBtnClick(TObject*) {}
-void TMainForm::DataMemBaxBtnClick(TObject*) {}
-void TMainForm::FileOpenMenuItemClick(TObject*) {}
-void TMainForm::ReLoadMenuItemClick(TObject*) {}
-void TMainForm::FileSaveMenuItemClick(TObject*) {}
-void TMainForm::LoadOscalMenuItemClick(TObject*) {}
-void TMainForm::SaveOscalMenuItemClick(TObject*) {}
-void TMainForm::ProjectLoadMenuItemClick(TObject*) {}
-void TMainForm::SaveProjectAsMenuItemClick(TObject*) {}
-void TMainForm::StopBtnClick(TObject*) {}
-void TMainForm::ContinueBtnClick(TObject*) {}
-void TMainForm::AbortBtnClick(TObject*) {}
-void TMainForm::ReadConfigBtnClick(TObject*) {}
-void TMainForm::WriteConfigBtnClick(TObject*) {}
-void TMainForm::ReadIDCodeBtnClick(TObject*) {}
-void TMainForm::WriteIDCodeBtnClick(TObject*) {}
-void TMainForm::OsCalReadBtnClick(TObject*) {}
-void TMainForm::WriteOscalBtnClick(TObject*) {}
-void TMainForm::WriteConfigTestMenuItemClick(TObject*) {}
-void TMainForm::ActionProtectMenuItemClick(TObject*) {}
-void TMainForm::SystemSelectPortMenuItemClick(TObject*) {}
-void TMainForm::SystemInitPortMenuItemClick(TObject*) {}
-void TMainForm::SystemReleasePortMenuItemClick(TObject*) {}
 
 }  // namespace toviku

@@ -119,6 +119,62 @@ class TMainForm : public platform::TForm {
   // Handles every pending event once and returns at once.
   void Work();
 
+  // ---- device selection and the configuration word --------------------------
+  // Copies the profile `Name` into CurDev and adapts the controls to it.
+  void SetDeviceValues(const std::string& Name, bool CloseDataWindow);
+  // Mode 0: the protection level of ProtectComboBox; 1: "None"; 2: "All".
+  void ControlsToConfig(int Mode);
+  void ConfigToControls();
+  void ShowPMProtect();
+
+  // ---- chip operations on memory areas: true on success ----------------------
+  bool PicPowerOn();
+  bool PicPowerOff();
+  bool PicGoStartAddress(uint16_t& Start, uint16_t& EndExcl);
+  bool PicGoDataStartAddress(uint16_t& Start, uint16_t& EndExcl);
+  bool PicReadProgMem();
+  bool PicReadDataMem();
+  bool PicBlancProgMem();
+  bool PicBlancDataMem();
+  bool PicReadIDCode();
+  bool PicReadConfig();
+  bool PicBlancIDCode();
+  bool PicBlancConfig();
+  bool PicVerifyIDCode();
+  bool PicVerifyConfig();
+  bool PicWriteIDCode();
+  bool PicWriteConfig(int Mode);
+  bool PicReadOscal(uint16_t& Oscal);
+  bool PicWriteOscal(uint16_t Oscal);
+  bool ReadPicConfig(uint16_t& Config);
+  bool WritePicConfig(uint16_t Config, bool KeepBandgap);
+
+  // ---- streaming write and verify ---------------------------------------------
+  bool PicWriteProgMem();
+  bool PicWriteDataMem();
+  bool PicVerifyProgMem();
+  bool PicVerifyDataMem();
+  bool WorkLoop(bool Verify, bool Data);
+  bool WorkLoop_Pkg8(bool Data);
+
+  // ---- bulk erase ---------------------------------------------------------------
+  bool UnProtect(bool Interactive);
+
+  // ---- operation guard ------------------------------------------------------------
+  void HideAll();
+  void UnHideAll();
+  bool Aborted(bool Flag);
+
+  // ---- batch ------------------------------------------------------------------------
+  bool NothingToDo();
+  void CheckAddresses();
+  void AlignAddresses();
+
+  // ---- HEX, project and calibration files -----------------------------------------
+  bool LoadPicFile(bool ShowResult);
+  bool NoTargetSelected();
+  void LoadProject();
+
   void MainFormCreate(platform::TObject* Sender);
   void MainFormShow(platform::TObject* Sender);
   void MainFormCloseQuery(platform::TObject* Sender, bool& CanClose);
@@ -190,6 +246,34 @@ extern bool ProgMemViewShown, DataMemViewShown;  // opened from the View menu in
 extern bool Activated;                           // the first activation has been handled
 extern uint16_t ConfigWord;                      // the configuration word
 extern const char* const BuildStr;               // the build tag shown by About
+
+// Where the settings file lives: SettingsRoot + login name + "/.tovik.conf".
+// The program keeps "/home/"; tests, the window renderer and the benchmarks
+// point it at a folder of their own before the windows are created.
+extern std::string SettingsRoot;
+
+// Batch and loop control.
+extern bool Stopped;                                       // the user paused the running loop
+extern bool AbortRequested;                                // the running loop, and its batch, are to end
+extern bool WorkDone;                                      // the running loop has handled its last block
+extern bool SavedDataMemBoxEnabled, SavedOscalBoxEnabled;  // as HideAll found them
+
+extern uint16_t IDCode;          // the ID code: low nibbles of the four ID locations
+extern std::string HexFileName;  // set by the last HEX load without the warning
+
+// Depth of chip operations under way (batch, guarded or single operation).
+// While it is above zero the Comm Pad refuses its commands, a second
+// operation is refused and the main window does not close.
+extern int OperationDepth;
+inline bool OperationRunning() { return OperationDepth > 0; }
+// Marks one chip operation for its lifetime, also when an error escapes it.
+class ChipOperation {
+ public:
+  ChipOperation();
+  ~ChipOperation();
+  ChipOperation(const ChipOperation&) = delete;
+  ChipOperation& operator=(const ChipOperation&) = delete;
+};
 
 // Module initialisation: state as above, definition registered as "TMainForm".
 void MainWindowUnitInit();

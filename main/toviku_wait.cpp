@@ -17,6 +17,14 @@ bool ProgMemViewShown = false, DataMemViewShown = false;
 bool Activated = false;
 uint16_t ConfigWord = 0;
 const char* const BuildStr = "060126";
+std::string SettingsRoot = "/home/";
+bool Stopped = false;
+bool AbortRequested = false;
+bool WorkDone = false;
+bool SavedDataMemBoxEnabled = false, SavedOscalBoxEnabled = false;
+uint16_t IDCode = 0;
+std::string HexFileName;
+int OperationDepth = 0;
 
 void TMainForm::Delay(int32_t ms) {
   // Interval first, flag next, timer last: an expiry left over from an
