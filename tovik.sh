@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev gputils fonts-dejavu-core)
+packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev gputils fonts-dejavu-core srecord)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
