@@ -140,6 +140,7 @@ bool ReceiveBlock(uint16_t n) {
 }
 
 bool ReadProgMemBlock(uint16_t start, uint16_t n) {
+  if (unsigned{start} + n > unsigned{ProgMem::kProgWords}) return false;
   if (!ReceiveBlock(n)) return false;
   platform::TStringGrid& g = ProgImage();
   for (unsigned i = 0; i < n; ++i) {
@@ -150,6 +151,7 @@ bool ReadProgMemBlock(uint16_t start, uint16_t n) {
 }
 
 bool ReadDataMemBlock(uint16_t start, uint16_t n) {
+  if (unsigned{start} + n > unsigned{DataMem::kDataBytes}) return false;
   if (!ReceiveBlock(n)) return false;
   platform::TStringGrid& g = DataImage();
   for (unsigned i = 0; i < n; ++i) {

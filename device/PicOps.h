@@ -51,7 +51,8 @@ bool PrepareDataMemRead(uint8_t n);
 bool ReceiveBlock(uint16_t n);
 // ReceiveBlock, then the words (4 digits each, unmasked) or, for data memory,
 // their low bytes (2 digits) into the image from `start` on. A failed block
-// changes no cell.
+// changes no cell. A block that would reach past the image's end fails before
+// anything is sent: its words would have no cell to go to.
 bool ReadProgMemBlock(uint16_t start, uint16_t n);
 bool ReadDataMemBlock(uint16_t start, uint16_t n);
 // 25h := low byte of N, 21h OR 80h, then the answer byte (06h: blank); program
