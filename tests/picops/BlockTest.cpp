@@ -178,6 +178,38 @@ TEST_F(Blocks, ACountAboveTheBufferFailsBeforeAnythingIsSent) {
   EXPECT_EQ(SBBuf, ExpectedBuffer());
 }
 
+TEST_F(Blocks, ABlockReachingPastTheImageFailsBeforeAnythingIsSent) {
+  struct Case {
+    bool data;
+    uint16_t start, n;
+    bool fits;
+  };
+  // The program image ends at 1FFFh, the data image at FFh.
+  const Case cases[] = {
+      {false, 0x1FF8, 8, true},  {false, 0x1FF9, 8, false}, {false, 0x1FFF, 1, true}, {false, 0x2000, 1, false},
+      {false, 0xFFFF, 2, false}, {true, 0x00F8, 8, true},   {true, 0x00F9, 8, false}, {true, 0x0100, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.data ? "data " : "program ") << Hex4(c.start) << " + " << c.n);
+    Use("16f876a/877a");
+    const auto prog = Snapshot(ProgGrid());
+    const auto data = Snapshot(DataGrid());
+    ASSERT_TRUE(c.data ? PrepareDataMemRead(uint8_t(c.n)) : PrepareProgMemRead(uint8_t(c.n)));
+    Clear();
+    const bool ok = c.data ? ReadDataMemBlock(c.start, c.n) : ReadProgMemBlock(c.start, c.n);
+    EXPECT_EQ(ok, c.fits);
+    if (c.fits) {
+      EXPECT_EQ(Logged(), "21|20");
+      EXPECT_EQ(c.data ? DataCell(c.start) : ProgCell(c.start), c.data ? "FF" : "3FFF");
+    } else {
+      EXPECT_EQ(Logged(), "");  // no block was asked for, so none is left on the line
+      EXPECT_EQ(Snapshot(ProgGrid()), prog);
+      EXPECT_EQ(Snapshot(DataGrid()), data);
+    }
+    ASSERT_TRUE(PowerOff());
+  }
+}
+
 // The programmer decodes each item's digits low digit first and checks the count
 // digit, the check digits (low first, of the inverted sum) and the closing CAh;
 // a block that reaches its log with these words and no violation was sent as the
