@@ -69,6 +69,28 @@ bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, 
   return true;
 }
 
+bool ExtendedAddressBase(uint16_t RecType, uint16_t Count, const std::string& Data, uint32_t& Base) {
+  if (RecType != HexSegmentType && RecType != HexLinearType) return false;
+  if (Count != 1 || Data.size() != 4) return false;
+  // The address value is big-endian on the line, while Data turns each word
+  // round to HHLL: its last two digits are the line's first byte.
+  const int first = ByteAt(Data, 2);
+  const int second = ByteAt(Data, 0);
+  if (first < 0 || second < 0) return false;
+  const uint32_t value = static_cast<uint32_t>(first) << 8 | static_cast<uint32_t>(second);
+  Base = RecType == HexSegmentType ? value << 4 : value << 16;
+  return true;
+}
+
+bool FullWordAddress(uint32_t Base, uint16_t Addr, uint16_t& WordAddr) {
+  // Base is a multiple of 10h, so adding twice the word address decides the
+  // limit as the byte address would: an odd low bit cannot carry over FFFFh.
+  const uint64_t first = static_cast<uint64_t>(Base) + 2u * static_cast<uint64_t>(Addr);
+  if (first > 0xFFFF) return false;
+  WordAddr = static_cast<uint16_t>(first / 2);
+  return true;
+}
+
 bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType) {
   return ParseHexRecordView(std::string_view(Line), Addr, Count, Data, RecType);
 }

@@ -33,6 +33,30 @@ bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, st
 // The same over any run of characters; reads nothing outside `Line`.
 bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType);
 
+// Record types. Only 00 carries data for the images and 01 ends the file. An
+// extended address record, 02 (segment: base = value x 10h) or 04 (linear:
+// base = value x 10000h), sets the base byte address of the records after
+// it; 03 and 05 carry a start address, which a PIC has no use for.
+inline constexpr uint16_t HexDataType = 0x00;
+inline constexpr uint16_t HexEofType = 0x01;
+inline constexpr uint16_t HexSegmentType = 0x02;
+inline constexpr uint16_t HexStartSegmentType = 0x03;
+inline constexpr uint16_t HexLinearType = 0x04;
+inline constexpr uint16_t HexStartLinearType = 0x05;
+
+// The base byte address that a parsed extended address record sets: its one
+// word (two data bytes, the address value's high byte first on the line)
+// times 10h for type 02, times 10000h for type 04. False for a record of any
+// other type and for one whose byte count is not 2; Base is then untouched.
+bool ExtendedAddressBase(uint16_t RecType, uint16_t Count, const std::string& Data, uint32_t& Base);
+
+// The word address of a parsed record (Addr, a word address within its
+// 64 KB) under the base byte address that the last extended address record
+// set. False when the record's first byte lies above FFFFh: that is outside
+// the program, EEPROM, ID and configuration words of every part, which all
+// sit below word 8000h.
+bool FullWordAddress(uint32_t Base, uint16_t Addr, uint16_t& WordAddr);
+
 // The data record of the program words Addr .. Addr + Count - 1 [word
 // addresses; Count 1 to 8 from the callers], data digits copied from the cells
 // of ProgMem::ProgMemForm->PMemViewSG as they are spelled.

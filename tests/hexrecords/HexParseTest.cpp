@@ -186,3 +186,62 @@ TEST(HexParse, ViewsEndWhereTheLineEnds) {
 }
 
 }  // namespace
+
+// Extended address records give the base byte address of the records after
+// them; every other record, and an address record of the wrong size, gives none.
+TEST(HexParse, ExtendedAddressRecordsGiveTheBase) {
+  struct Case {
+    const char* line;
+    bool isBase;
+    uint32_t base;
+  };
+  const Case cases[] = {
+      {":020000040000FA", true, 0x00000},  // what INHX32 files start with
+      {":020000040001F9", true, 0x10000},  // PIC18 configuration space and above
+      {":02000004ABCD82", true, 0xABCD0000},
+      {":02000004abcd82", true, 0xABCD0000},  // lower case
+      {":020000020000FC", true, 0x00000},     // segment 0
+      {":020000021000EC", true, 0x10000},     // segment 1000h: 10000h
+      {":020000020210EA", true, 0x02100},     // segment 0210h: 2100h
+      {":02000002FFFFFE", true, 0xFFFF0},
+      {":0400000300001234B3", false, 0},  // start segment address
+      {":0400000500001234B1", false, 0},  // start linear address
+      {":02000000FFFF00", false, 0},      // data
+      {":00000001FF", false, 0},          // end of file
+      {":00000004FC", false, 0},          // linear address without its word
+      {":0400000400000001F7", false, 0},  // linear address with two words
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Parsed p = Parse(c.line);
+    ASSERT_TRUE(p.ok);
+    uint32_t base = 0xDEADBEEF;
+    EXPECT_EQ(HexRecords::ExtendedAddressBase(p.type, p.count, p.data, base), c.isBase);
+    EXPECT_EQ(base, c.isBase ? c.base : 0xDEADBEEF);
+  }
+}
+
+TEST(HexParse, FullWordAddressStopsAbove64K) {
+  struct Case {
+    uint32_t base;
+    uint16_t addr;  // word address within the 64 KB the record's address field spans
+    bool inside;
+    uint16_t word;
+  };
+  const Case cases[] = {
+      {0x00000, 0x0000, true, 0x0000}, {0x00000, 0x2007, true, 0x2007},  // configuration word, byte 400Eh
+      {0x00000, 0x7FFF, true, 0x7FFF},                                   // byte FFFEh (or FFFFh): the last inside
+      {0x02100, 0x0000, true, 0x1080},                                   // segment base 2100h
+      {0x0FFF0, 0x0007, true, 0x7FFF},                                   // byte FFFEh through a segment base
+      {0x0FFF0, 0x0008, false, 0},                                       // byte 10000h
+      {0x10000, 0x0000, false, 0},     {0x10000, 0x2007, false, 0},      // would alias the configuration word
+      {0xFFFF0000, 0x7FFF, false, 0},                                    // no wrap-around at 4 GB
+      {0xFFFF0, 0x7FFF, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.base) + " + word " + std::to_string(c.addr));
+    uint16_t word = 0xAAAA;
+    EXPECT_EQ(HexRecords::FullWordAddress(c.base, c.addr, word), c.inside);
+    EXPECT_EQ(word, c.inside ? c.word : 0xAAAA);
+  }
+}
