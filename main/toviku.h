@@ -118,6 +118,10 @@ class TMainForm : public platform::TForm {
   void Delay(int32_t ms);
   // Handles every pending event once and returns at once.
   void Work();
+  // One turn of a paused loop (Stopped): sleeps until the next event (a click
+  // on Continue or Abort, a timer, any input), handles what is pending and
+  // returns. It may return with nothing changed: test the flags again.
+  void PausedTurn();
 
   // ---- device selection and the configuration word --------------------------
   // Copies the profile `Name` into CurDev and adapts the controls to it.

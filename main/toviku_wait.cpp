@@ -34,12 +34,16 @@ void TMainForm::Delay(int32_t ms) {
   DelayTimer->SetInterval(static_cast<unsigned>(ms < 1 ? 1 : ms));
   DelayDone = false;
   DelayTimer->SetEnabled(true);
+  // Each pass sleeps in the dispatcher until the next event, the timer's
+  // expiry included, so a wait handles every click at once and costs no CPU.
   do {
-    Application().ProcessMessages();
+    Application().WaitAndProcessMessages();
   } while (!DelayDone);
 }
 
 void TMainForm::Work() { Application().ProcessMessages(); }
+
+void TMainForm::PausedTurn() { Application().WaitAndProcessMessages(); }
 
 void TMainForm::DelayTimerTimer(TObject*) {
   DelayTimer->SetEnabled(false);  // one expiry per wait

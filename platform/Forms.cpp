@@ -295,6 +295,10 @@ void TApplication::ProcessMessages() {
   if (ws_) ws_->ProcessMessages();
 }
 
+void TApplication::WaitAndProcessMessages() {
+  if (ws_) ws_->WaitAndProcessMessages();
+}
+
 void TApplication::Terminate() {
   terminated_ = true;
   if (ws_) ws_->Terminate();

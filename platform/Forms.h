@@ -141,6 +141,12 @@ class TApplication {
   void Run();
   // Handles everything pending once and returns at once.
   void ProcessMessages();
+  // Sleeps in the event dispatcher until the next event (input, a timer's
+  // expiry, a posted action), handles what is pending and returns; at once
+  // when something is already pending. The way to wait for a timer or for
+  // the user without spinning: loop on your own condition around it. A loop
+  // that has work of its own to do between events uses ProcessMessages.
+  void WaitAndProcessMessages();
   void Terminate();
   bool Terminated() const { return terminated_; }
 

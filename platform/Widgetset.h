@@ -42,6 +42,12 @@ class Widgetset {
   // Handles every pending event once (input, repaints, due timers) and
   // returns at once, also when nothing is pending.
   virtual void ProcessMessages() = 0;
+  // Blocks, without using the processor, until an event is pending (input, a
+  // timer's expiry, a posted action), then handles what is pending as
+  // ProcessMessages does and returns. Returns at once when something is
+  // already pending. It may return before the event the caller waits for has
+  // come: callers test their own condition and call again.
+  virtual void WaitAndProcessMessages() = 0;
   // Runs the event loop; returns when the main form has closed or after Terminate.
   virtual void RunMainLoop() = 0;
   // Makes RunMainLoop and every RunModal under way return.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace platform::headless {
 
@@ -184,6 +185,39 @@ void Headless::ProcessMessages() {
     it->second = now + std::chrono::milliseconds(t->Interval());
     t->Fire();
   }
+}
+
+void Headless::WaitAndProcessMessages() {
+  ++waitCount_;
+  using std::chrono::microseconds;
+  constexpr microseconds kPoll{500}, kIdle{1000};
+  auto nextDue = [this]() -> std::optional<Clock::time_point> {
+    std::optional<Clock::time_point> earliest;
+    for (const auto& [t, due] : due_)
+      if (!earliest || due < *earliest) earliest = due;
+    return earliest;
+  };
+  for (;;) {
+    const bool postReady = !posted_.empty() && (!posted_.front().ready || posted_.front().ready());
+    if (postReady) break;
+    const std::optional<Clock::time_point> due = nextDue();
+    const Clock::time_point now = Now();
+    if (due && *due <= now) break;
+    if (due && instant_) break;  // ProcessMessages moves the clock to it
+    if (!posted_.empty()) {      // a condition that may come true on another thread
+      Clock::duration slice = kPoll;
+      if (due && !instant_) slice = std::min(slice, *due - now);
+      std::this_thread::sleep_for(slice);
+      continue;
+    }
+    if (due) {
+      std::this_thread::sleep_for(*due - now);
+      continue;  // the sleep may end early
+    }
+    std::this_thread::sleep_for(kIdle);
+    break;
+  }
+  ProcessMessages();
 }
 
 void Headless::RunMainLoop() {

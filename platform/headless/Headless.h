@@ -142,7 +142,8 @@ class Headless : public Widgetset {
   const TComponent* LastChanged() const { return lastChanged_; }
   int LastCol() const { return lastCol_; }
   int LastRow() const { return lastRow_; }
-  size_t ProcessCount() const { return processCount_; }
+  size_t ProcessCount() const { return processCount_; }  // ProcessMessages passes, waits included
+  size_t WaitCount() const { return waitCount_; }
   // How often RepaintControl painted this control at once.
   size_t Repaints(const TControl& c) const;
 
@@ -189,6 +190,14 @@ class Headless : public Widgetset {
   void HideForm(TForm& form) override;
   void RunModal(TForm& form) override;
   void ProcessMessages() override;
+  // Sleeps on the steady clock until the earliest timer is due or a posted
+  // action can be delivered, then runs one ProcessMessages. In instant mode
+  // the clock jumps to the timer instead. A PostWhen whose condition does not
+  // hold yet is looked at again every half millisecond (it may wait on
+  // another thread, such as the simulator). With nothing scheduled at all
+  // nothing can ever come: it sleeps one millisecond and returns, so a test
+  // that scripted too little hangs idle instead of spinning.
+  void WaitAndProcessMessages() override;
   void RunMainLoop() override;
   void Terminate() override;
   TModalResult ShowMessageBox(const MessageBoxRequest& box) override;
@@ -219,6 +228,7 @@ class Headless : public Widgetset {
   const TComponent* lastChanged_ = nullptr;
   int lastCol_ = -1, lastRow_ = -1;
   size_t processCount_ = 0;
+  size_t waitCount_ = 0;
   bool terminated_ = false;
   bool instant_ = false;
 };

@@ -736,6 +736,10 @@ void QtWidgetset::RunModal(TForm& form) {
 
 void QtWidgetset::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void QtWidgetset::WaitAndProcessMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void QtWidgetset::RunMainLoop() {
   if (Application().Terminated()) return;
   QEventLoop loop;

@@ -35,6 +35,9 @@ class QtWidgetset : public Widgetset {
   void HideForm(TForm& form) override;
   void RunModal(TForm& form) override;
   void ProcessMessages() override;
+  // The thread's event dispatcher waits for more events: a QTimer of the
+  // model's TTimer, window-system input and posted events all wake it.
+  void WaitAndProcessMessages() override;
   void RunMainLoop() override;
   void Terminate() override;
   TModalResult ShowMessageBox(const MessageBoxRequest& box) override;

@@ -894,4 +894,30 @@ TEST_F(QtWidgetsetTest, TimerFiresOnlyInsideProcessMessages) {
   EXPECT_EQ(form_->timerFires, fired);  // a disabled timer stays quiet
 }
 
+TEST_F(QtWidgetsetTest, WaitSleepsUntilTheUsersClickOrTheModelsTimer) {
+  // The click arrives 5 ms into the wait, the timer expires at 40 ms; a wait
+  // that polled instead of sleeping would turn thousands of times meanwhile.
+  form_->Timer->SetInterval(40);
+  form_->Timer->SetEnabled(true);
+  auto* btn = Widget<QPushButton>(*form_->Btn);
+  ASSERT_NE(btn, nullptr);
+  int clicksAtExpiry = -1;
+  form_->Timer->OnTimer = [this, &clicksAtExpiry](TObject*) {
+    form_->Timer->SetEnabled(false);
+    clicksAtExpiry = form_->btnClicks;
+    ++form_->timerFires;
+  };
+  QTimer::singleShot(5, btn, [btn] { QTest::mouseClick(btn, Qt::LeftButton); });
+  const auto start = std::chrono::steady_clock::now();
+  int turns = 0;
+  while (form_->timerFires == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    Application().WaitAndProcessMessages();
+    ++turns;
+  }
+  EXPECT_EQ(form_->timerFires, 1);
+  EXPECT_EQ(clicksAtExpiry, 1) << "the click was handled during the wait";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+  EXPECT_LT(turns, 100);
+}
+
 }  // namespace
