@@ -40,10 +40,14 @@ TEST_F(ProgramTest, CreatesTheSevenWindowsInOrderWithTheMainWindowFirst) {
 
 TEST(ProgramBody, RunsTheEventLoopUntilTheMainWindowCloses) {
   ResetPlatform();
+  apptest::SettingsHome home;
+  home.Write("[Main]\nComPort=" + home.Missing() + "\n");
   headless::Headless ws;
+  ws.ExpectMessage(home.Missing() + " Not initialised");
   bool sawMainShowing = false;
   ws.SetMainLoop([&] {
     sawMainShowing = toviku::MainForm && toviku::MainForm->Showing();
+    ws.ExpectMessage("You really want to exit?").Answer(mrYes);
     ws.CloseByFrame(*toviku::MainForm);
   });
   program::MainProgram(ws);
@@ -128,6 +132,7 @@ TEST_F(ProgramTest, WorkHandlesPendingEventsOnceAndReturns) {
 
 TEST_F(ProgramTest, MaskedFieldsTakeOnlyHexDigitsInCapitals) {
   toviku::TMainForm& m = Main();
+  m.SetDeviceValues("12f629/675", false);  // a part with a calibration word: its field takes keys
   m.Show();
   struct Field {
     TMaskEdit* edit;

@@ -23,6 +23,7 @@
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
 #include "tests/picsim/SimLog.h"
+#include "tests/support/AppFixture.h"
 #include "tools/picsim/PicSim.h"
 
 namespace picops_test {
@@ -33,55 +34,14 @@ using simlog::Hex4;
 using picsim::CommandMatch;
 using picsim::LogEntry;
 
-// One logged command: "26=01" write, "20|04" OR, "24&FE" AND, "73?" read, with
-// "!15" appended when the programmer refused it; a stream block as "B" and its
-// words ("B2A05,0042"). Receipts and completions are left out.
-inline std::string Render(const LogEntry& e) {
-  std::string s;
-  switch (e.kind) {
-    case LogEntry::Kind::Read:
-      s = Hex2(e.reg) + "?";
-      break;
-    case LogEntry::Kind::Write:
-      s = Hex2(e.reg) + "=" + Hex2(e.value);
-      break;
-    case LogEntry::Kind::Or:
-      s = Hex2(e.reg) + "|" + Hex2(e.value);
-      break;
-    case LogEntry::Kind::And:
-      s = Hex2(e.reg) + "&" + Hex2(e.value);
-      break;
-    case LogEntry::Kind::Block:
-      s = "B";
-      for (std::size_t i = 0; i < e.words.size(); ++i) s += (i ? "," : "") + Hex4(e.words[i]);
-      return s;
-    case LogEntry::Kind::Receipt:
-    case LogEntry::Kind::Completion:
-      return {};
-  }
-  if (e.reply != picsim::kAck) s += "!" + Hex2(e.reply);
-  return s;
-}
+using apptest::Render;
 
-inline std::string Render(const std::vector<LogEntry>& log) {
-  std::string s;
-  for (const LogEntry& e : log) {
-    const std::string one = Render(e);
-    if (!one.empty()) s += (s.empty() ? "" : " ") + one;
-  }
-  return s;
-}
-
-class PicOpsOnSim : public ::testing::Test {
+class PicOpsOnSim : public apptest::AppFixture {
  protected:
   void SetUp() override {
-    platform::ResetPlatform();
-    program::InitModules();
-    platform::Application().Initialize(ws);
-    program::CreateWindows();
-    ASSERT_NE(toviku::MainForm, nullptr);
-    ASSERT_NE(ProgMem::ProgMemForm, nullptr);
-    ASSERT_NE(DataMem::DataMemForm, nullptr);
+    AppFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ProgrammerLink::PortReady) << "start-up opens the simulator's port";
     platform::TTimer* timer = toviku::MainForm->DelayTimer;
     ASSERT_NE(timer, nullptr);
     ASSERT_TRUE(timer->OnTimer) << "DelayTimer has no OnTimer handler: a wait would never end";
@@ -90,14 +50,6 @@ class PicOpsOnSim : public ::testing::Test {
       waits.push_back(timer->Interval());
       handler(sender);
     };
-    ASSERT_TRUE(sim.Start());
-    ASSERT_TRUE(ProgrammerLink::PortOpen(sim.SlavePath()));
-  }
-
-  void TearDown() override {
-    ProgrammerLink::PortClose();
-    sim.Stop();
-    EXPECT_THAT(sim.Violations(), ::testing::IsEmpty());
   }
 
   // A fresh chip of `device`, the same profile as the current device, the target
@@ -115,7 +67,6 @@ class PicOpsOnSim : public ::testing::Test {
     sim.ClearLog();
     waits.clear();
   }
-  std::string Logged() const { return Render(sim.Log()); }
   // The intervals of the waits that ended, in order: "25 25".
   std::string Waits() const {
     std::string s;
@@ -131,16 +82,6 @@ class PicOpsOnSim : public ::testing::Test {
     return s;
   }
 
-  static platform::TStringGrid& ProgGrid() { return *ProgMem::ProgMemForm->PMemViewSG; }
-  static platform::TStringGrid& DataGrid() { return *DataMem::DataMemForm->DMemEditSG; }
-  static std::string ProgCell(unsigned a) { return ProgGrid().Cells(int(a % 16 + 1), int(a / 16 + 1)); }
-  static std::string DataCell(unsigned a) { return DataGrid().Cells(int(a % 16 + 1), int(a / 16 + 1)); }
-  static void SetProgCell(unsigned a, const std::string& t) {
-    ProgGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t);
-  }
-  static void SetDataCell(unsigned a, const std::string& t) {
-    DataGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t);
-  }
   // Every cell of a grid, headers included, to compare an image before and after.
   static std::vector<std::string> Snapshot(const platform::TStringGrid& g) {
     std::vector<std::string> cells;
@@ -159,8 +100,6 @@ class PicOpsOnSim : public ::testing::Test {
       if (from[i] != to[i]) sim.GarbleReply({CommandMatch::Kind::Or, 0x21, 0x20}, i + 1, uint8_t(to[i]));
   }
 
-  platform::headless::Headless ws;
-  picsim::Simulator sim;
   std::vector<unsigned> waits;  // DelayTimer intervals at each expiry [ms]
 };
 

@@ -29,11 +29,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "link/ProgrammerLink.h"
 #include "main/Program.h"
+#include "main/toviku.h"
 #include "platform/Forms.h"
 #include "platform/qt/QtWidgetset.h"
 
@@ -245,6 +249,19 @@ int RenderAll(const QDir& out, const std::set<std::string>& checks) {
   platform::qt::QtWidgetset widgetset;
   BoxAnswerer answerer;
   std::vector<std::string> failures;
+  // A settings root of its own, so that the real settings file is never read
+  // and no real serial port is opened: its port path leads nowhere, and the
+  // start-up box about it is answered like any other.
+  char tmpl[] = "/tmp/render_windows.XXXXXX";
+  if (!::mkdtemp(tmpl)) {
+    std::fprintf(stderr, "render_windows: cannot make a settings folder\n");
+    return 1;
+  }
+  const std::string root = std::string(tmpl) + "/";
+  const std::string home = root + ProgrammerLink::GetLoginName();
+  std::filesystem::create_directories(home);
+  std::ofstream(home + "/.tovik.conf") << "[Main]\nComPort=" << root << "no-such-port\n";
+  toviku::SettingsRoot = root;
   try {
     program::InitModules();
     platform::Application().Initialize(widgetset);
@@ -270,6 +287,8 @@ int RenderAll(const QDir& out, const std::set<std::string>& checks) {
     failures.push_back(std::string("the windows cannot be made: ") + e.what());
   }
   platform::ResetPlatform();  // the windows go before the widgetset
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
   for (const std::string& f : failures) std::fprintf(stderr, "render_windows: %s\n", f.c_str());
   return failures.empty() ? 0 : 1;
 }
