@@ -95,4 +95,17 @@ bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, st
   return ParseHexRecordView(std::string_view(Line), Addr, Count, Data, RecType);
 }
 
+HexRecordReader::Step HexRecordReader::Next(std::string_view Line) {
+  uint16_t addr = 0, count = 0, type = 0;
+  if (!ParseHexRecordView(Line, addr, count, Data, type)) return Step::End;
+  if (type == HexEofType) return Step::End;
+  if (type == HexSegmentType || type == HexLinearType)
+    return ExtendedAddressBase(type, count, Data, base_) ? Step::Skip : Step::End;
+  if (type == HexStartSegmentType || type == HexStartLinearType) return Step::Skip;
+  if (!FullWordAddress(base_, addr, Addr)) return Step::Skip;
+  Count = count;
+  RecType = type;
+  return Step::Data;
+}
+
 }  // namespace HexRecords

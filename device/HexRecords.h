@@ -57,6 +57,25 @@ bool ExtendedAddressBase(uint16_t RecType, uint16_t Count, const std::string& Da
 // sit below word 8000h.
 bool FullWordAddress(uint32_t Base, uint16_t Addr, uint16_t& WordAddr);
 
+// Reads a file's lines in order, the way the program loads them: a line that
+// is not a well-formed record, or an end record, ends the reading; extended
+// address records set the base of the records after them (one without its
+// word ends the reading, since it says nowhere where they go); start address
+// records and records whose first byte lies above FFFFh are passed over.
+// Every other record, whatever its type, is data at its word address.
+class HexRecordReader {
+ public:
+  enum class Step { Data, Skip, End };
+  // On Data, Addr (the full word address), Count, Data and RecType hold the record.
+  Step Next(std::string_view Line);
+
+  uint16_t Addr = 0, Count = 0, RecType = 0;
+  std::string Data;
+
+ private:
+  uint32_t base_ = 0;
+};
+
 // The data record of the program words Addr .. Addr + Count - 1 [word
 // addresses; Count 1 to 8 from the callers], data digits copied from the cells
 // of ProgMem::ProgMemForm->PMemViewSG as they are spelled.

@@ -245,3 +245,38 @@ TEST(HexParse, FullWordAddressStopsAbove64K) {
     EXPECT_EQ(word, c.inside ? c.word : 0xAAAA);
   }
 }
+
+// A file's lines in order: what each one is to the reader, and where its data goes.
+TEST(HexParse, RecordReaderFollowsTheAddressRecords) {
+  using Step = HexRecords::HexRecordReader::Step;
+  struct Line {
+    const char* line;
+    Step step;
+    uint16_t addr;  // full word address, for data
+  };
+  const Line lines[] = {
+      {":020000040000FA", Step::Skip, 0},  // upper address 0: nothing stored for it
+      {":02000000FFFF00", Step::Data, 0x0000}, {":02400E00F13F80", Step::Data, 0x2007},
+      {":0400000500001234B1", Step::Skip, 0},  // start linear address
+      {":0400000300001234B3", Step::Skip, 0},  // start segment address
+      {":020000040001F9", Step::Skip, 0},      // upper address 1: above every image
+      {":02000000FFFF00", Step::Skip, 0},      {":02400E00F13F80", Step::Skip, 0},
+      {":020000021000EC", Step::Skip, 0},                                           // segment 1000h: still above
+      {":02000000FFFF00", Step::Skip, 0},      {":020000020210EA", Step::Skip, 0},  // segment 0210h: byte 2100h on
+      {":02000000FFFF00", Step::Data, 0x1080}, {":02000002FFFFFE", Step::Skip, 0},  // segment FFFFh: byte FFFF0h on
+      {":020000040000FA", Step::Skip, 0},                                           // back to the bottom
+      {":0207FE00250CC8", Step::Data, 0x03FF}, {":0200000600FFF9", Step::Data, 0x0000},  // any other type is data
+      {":00000004FC", Step::End, 0},  // an address record without its word
+  };
+  HexRecords::HexRecordReader reader;
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.line);
+    ASSERT_EQ(reader.Next(l.line), l.step);
+    if (l.step == Step::Data) EXPECT_EQ(reader.Addr, l.addr);
+  }
+  for (const char* end : {":00000001FF", ":02000000FFFF01", ""}) {
+    SCOPED_TRACE(end);
+    HexRecords::HexRecordReader fresh;
+    EXPECT_EQ(fresh.Next(end), Step::End);
+  }
+}
