@@ -140,8 +140,9 @@ bool RunRange(TMainForm& f, const RangeSpec& r) {
       f.Work();
       return true;
     }
+    // Paused, nothing is due until the user clicks: sleep until the next event.
     if (paused)
-      f.Work();  // SWITCH to the blocking paused turn (PausedTurn) once the guard has it
+      f.PausedTurn();
     else
       f.Work();
   }
