@@ -4,7 +4,8 @@
 // The parser's verdict must match a second, plain reading of the record
 // format, and every record it accepts must rebuild from its outputs to the
 // same characters: digit case may differ only in the fields the parser turns
-// into numbers, never in the data it hands on as text.
+// into numbers, never in the data it hands on as text. The record reader,
+// fresh, must take the line as the parser decoded it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<unsigned> bytes;
   if (WellFormed(line, bytes) != ok) std::abort();
+
+  // A fresh reader (base address 0) takes the line as the parser decoded it.
+  using Step = HexRecords::HexRecordReader::Step;
+  HexRecords::HexRecordReader reader;
+  const Step step = reader.Next(line);
+  if (!ok || type == 1) {
+    if (step != Step::End) std::abort();
+  } else if (type == 2 || type == 4) {
+    if (step != (count == 1 ? Step::Skip : Step::End)) std::abort();
+  } else if (type == 3 || type == 5) {
+    if (step != Step::Skip) std::abort();
+  } else if (step != Step::Data || reader.Addr != addr || reader.Count != count || reader.Data != text ||
+             reader.RecType != type) {
+    std::abort();
+  }
   if (!ok) {
     if (addr != 0xBEEF || count != 0xBEEF || type != 0xBEEF || text != "untouched") std::abort();
     return 0;
