@@ -383,6 +383,15 @@ void QtWidgetset::BuildControl(TControl& c) {
   Attach(c, w);
 }
 
+namespace {
+// A "-" caption is the model's separator: a line only. Styles that draw a
+// separator's text as a section title would otherwise show the dash too.
+void ShowCaption(QAction& action, const TMenuItem& item) {
+  action.setSeparator(item.IsSeparator());
+  action.setText(item.IsSeparator() ? QString() : FromModel(item.Caption()));
+}
+}  // namespace
+
 void QtWidgetset::BuildMenu(TForm& form) {
   auto* window = As<FormWindow>(form);
   if (!window) return;
@@ -400,8 +409,8 @@ void QtWidgetset::BuildMenu(TForm& form) {
       action = sub->menuAction();
       for (TMenuItem* child : item->Items.All()) add(sub, child);
     } else {
-      action = new QAction(FromModel(item->Caption()), container);
-      action->setSeparator(item->IsSeparator());
+      action = new QAction(container);
+      ShowCaption(*action, *item);
       QObject::connect(action, &QAction::triggered, action, [this, item] {
         if (!Mirroring()) UserAction([item] { item->UserClick(); });
       });
@@ -565,8 +574,7 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
     QAction* a = As<QAction>(*item);
     if (!a) return;
     if (p == Prop::Caption) {
-      a->setText(FromModel(item->Caption()));
-      a->setSeparator(item->IsSeparator());
+      ShowCaption(*a, *item);
     } else if (p == Prop::Enabled) {
       a->setEnabled(item->Enabled());
     } else if (p == Prop::Visible) {

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -69,6 +70,8 @@ class TQtTestForm : public TForm {
   TLabel* Lbl = nullptr;
   TProgressBar* Bar = nullptr;
   TMenuItem* FileItem = nullptr;
+  TMenuItem* OpenItem = nullptr;
+  TMenuItem* SepItem = nullptr;
   TMenuItem* QuitItem = nullptr;
   TMenuItem* AboutItem = nullptr;
   TOpenDialog* OpenDlg = nullptr;
@@ -133,6 +136,8 @@ class TQtTestForm : public TForm {
     FORM_FIELD(c, TQtTestForm, Lbl);
     FORM_FIELD(c, TQtTestForm, Bar);
     FORM_FIELD(c, TQtTestForm, FileItem);
+    FORM_FIELD(c, TQtTestForm, OpenItem);
+    FORM_FIELD(c, TQtTestForm, SepItem);
     FORM_FIELD(c, TQtTestForm, QuitItem);
     FORM_FIELD(c, TQtTestForm, AboutItem);
     FORM_FIELD(c, TQtTestForm, OpenDlg);
@@ -229,6 +234,8 @@ void RegisterForms() {
       {Kind::Timer, "Timer", "", {}, {{"Interval", "1"}, {"Enabled", "0"}}, {{"OnTimer", "TimerTimer"}}},
       {Kind::MainMenu, "MainMenu", "", {}, {}, {}},
       {Kind::MenuItem, "FileItem", "MainMenu", {}, {{"Caption", "File"}}, {}},
+      {Kind::MenuItem, "OpenItem", "FileItem", {}, {{"Caption", "Open"}}, {}},
+      {Kind::MenuItem, "SepItem", "FileItem", {}, {{"Caption", "-"}}, {}},
       {Kind::MenuItem, "QuitItem", "FileItem", {}, {{"Caption", "Quit"}}, {}},
       {Kind::MenuItem, "AboutItem", "MainMenu", {}, {{"Caption", "About"}}, {{"OnClick", "AboutItemClick"}}},
       {Kind::ApplicationProperties,
@@ -653,6 +660,32 @@ TEST_F(QtWidgetsetTest, MenuItemWithoutSubItemsIsClickedItself) {
   auto* bar = QtWidgetset::WindowOf(*form_)->findChild<QMenuBar*>();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(about).center());
   EXPECT_EQ(form_->aboutClicks, 1);
+}
+
+TEST_F(QtWidgetsetTest, DashCaptionIsDrawnAsASeparatorLineOnly) {
+  QAction* sep = QtWidgetset::ActionOf(*form_->SepItem);
+  ASSERT_NE(sep, nullptr);
+  EXPECT_TRUE(sep->isSeparator());
+  EXPECT_TRUE(sep->text().isEmpty()) << "a style that titles its separators would draw the dash";
+  QMenu* file = QtWidgetset::ActionOf(*form_->FileItem)->menu();
+  ASSERT_NE(file, nullptr);
+  // The same menu built the plain Qt way draws the same pixels where the line is.
+  QMenu plain;
+  plain.addAction("Open");
+  plain.addSeparator();
+  plain.addAction("Quit");
+  file->adjustSize();
+  plain.resize(file->size());
+  const QRect line = file->actionGeometry(sep);
+  ASSERT_EQ(line, plain.actionGeometry(plain.actions()[1]));
+  EXPECT_EQ(file->grab(line).toImage(), plain.grab(line).toImage());
+  // A caption that changes keeps the rule: to "-" a line, back to text an entry.
+  form_->SepItem->SetCaption("Save");
+  EXPECT_FALSE(sep->isSeparator());
+  EXPECT_EQ(sep->text(), "Save");
+  form_->SepItem->SetCaption("-");
+  EXPECT_TRUE(sep->isSeparator());
+  EXPECT_TRUE(sep->text().isEmpty());
 }
 
 TEST_F(QtWidgetsetTest, FrameCloseGoesThroughCloseQuery) {
