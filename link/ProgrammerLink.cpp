@@ -73,6 +73,12 @@ bool PortOpen(const std::string& path) {
     close(fd);
     fd = moved;
   }
+  if (fd >= 0 && !isatty(fd)) {
+    // A mistyped path to a regular file or /dev/null would take the
+    // programmer's commands without a word; only a terminal is a serial line.
+    close(fd);
+    fd = -1;
+  }
   PortHandle = fd < 0 ? -1 : fd;
   if (PortHandle < 0) return false;
 

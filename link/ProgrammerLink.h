@@ -14,7 +14,9 @@ extern bool PortReady;        // user-level "port initialised"; never touched he
 extern int32_t PortHandle;    // open exactly when > 0; -1 after a failed open or a close
 
 // Closes any open descriptor, opens and configures the path (9600 8N1, raw,
-// VMIN 0 / VTIME 2). True once open() succeeded; attribute failures are ignored.
+// VMIN 0 / VTIME 2). True once open() succeeded on a terminal; attribute
+// failures are ignored. A path that is no terminal (regular file, folder,
+// /dev/null) is closed again unwritten: false, -1.
 // The path is cut to 255 characters; one holding a NUL is refused (false, -1).
 bool PortOpen(const std::string& path);
 // True and the descriptor closed when open; false and nothing done otherwise.

@@ -1,13 +1,52 @@
 // toviku: the port entries of the System menu.
+#include "dialogs/comselectu.h"
+#include "link/ProgrammerLink.h"
 #include "main/toviku.h"
+#include "platform/Dialogs.h"
+#include "platform/services/IniFile.h"
+#include "platform/services/Paths.h"
 
 namespace toviku {
 
 using namespace platform;
 
-// Not built yet.
-void TMainForm::SystemSelectPortMenuItemClick(TObject*) {}
-void TMainForm::SystemInitPortMenuItemClick(TObject*) {}
-void TMainForm::SystemReleasePortMenuItemClick(TObject*) {}
+using ProgrammerLink::PortName;
+using ProgrammerLink::PortReady;
+
+void TMainForm::SystemSelectPortMenuItemClick(TObject*) {
+  comselectu::ComSelectDlg->ComNameEdit->SetText(PortName);
+  comselectu::ComSelectDlg->ShowModal();
+  if (comselectu::ComSelectDlg->ModalResult() != mrOk) return;
+  // From here on the new path is in use, whether it opens or not.
+  PortName = CutPath(comselectu::ComSelectDlg->ComNameEdit->Text());
+  if (ProgrammerLink::PortOpen(PortName)) {
+    PortReady = true;
+    if (MessageDlg("Communication Port " + PortName + " initialised..." + " Save Settings ?... ",
+                   TMsgDlgType::mtConfirmation, mbYesNo) == mrYes) {
+      IniFile ini(ConfFileName);
+      ini.WriteString("Main", "ComPort", PortName);
+      ini.UpdateFile();
+    }
+  } else {
+    PortReady = false;
+    ShowMessage("Communication Port " + PortName + " NOT initialised...");
+  }
+}
+
+void TMainForm::SystemInitPortMenuItemClick(TObject*) {
+  if (ProgrammerLink::PortOpen(PortName)) {
+    PortReady = true;
+    ShowMessage("Communication Port " + PortName + " initialised...");
+  } else {
+    PortReady = false;
+    ShowMessage("Communication Port " + PortName + " NOT initialised...");
+  }
+}
+
+void TMainForm::SystemReleasePortMenuItemClick(TObject*) {
+  if (!ProgrammerLink::PortClose()) return;  // no port was open: nothing to report
+  PortReady = false;
+  ShowMessage("Communication Port " + PortName + " Released");
+}
 
 }  // namespace toviku
