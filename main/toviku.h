@@ -178,6 +178,25 @@ class TMainForm : public platform::TForm {
   bool LoadPicFile(bool ShowResult);
   bool NoTargetSelected();
   void LoadProject();
+  // A save's text goes to a new file beside the old one, which replaces the
+  // old file only once it is complete: a save that fails part-way leaves the
+  // old file whole. Every failure throws EInOutError naming Path.
+  class NewFile {
+   public:
+    // Reserves the new file beside Path (beside the file that a symbolic link
+    // at Path names); refuses an existing file that may not be written.
+    explicit NewFile(const std::string& Path);
+    ~NewFile();  // removes the new file unless it was committed
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    const std::string& TempPath() const { return temp_; }
+    void Write(const std::string& Text);  // the new file's whole text
+    void Commit();                        // in Path's place, with the old file's permissions
+
+   private:
+    std::string path_, target_, temp_;
+    bool committed_ = false;
+  };
 
   void MainFormCreate(platform::TObject* Sender);
   void MainFormShow(platform::TObject* Sender);

@@ -1,0 +1,418 @@
+// Loading Intel HEX files: where each record goes, the missing-records
+// warning, what a successful load changes, the address records, and the
+// File menu's Load and Reload.
+#include <string>
+
+#include "FilesFixture.h"
+
+namespace filestest {
+namespace {
+
+using toviku::ConfigWord;
+using toviku::HexFileName;
+using toviku::IDCode;
+
+class HexLoad : public FilesTest {};
+
+// 16F84: program 0000-03FF, EEPROM 00-3F, ID at 2000h, configuration at 2007h.
+TEST_F(HexLoad, EveryRecordGoesToTheAreasWhoseTestItPasses) {
+  Use("16f84");
+  Targets(true, true, true, true);
+  const std::string file =
+      Put("blink.hex",
+          Lines({
+              ":020000040000FA",      // no data: stores nothing at word 0
+              ":040000000528ff3f91",  // words 2805 and 3fff, spelled in lower case
+              // From PMLast - 3: four of the eight words lie past PMLast.
+              Words(0x03FC, {0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606, 0x0707, 0x0808}),
+              Words(0x2105, {0x0012, 0x0034}),
+              // From DMLast: the second byte lies past it; high bytes unused.
+              Words(0x213F, {0x77AB, 0x00CD}), Words(0x2007, {0x3FF1}), Words(0x2000, {0x0001, 0x0002, 0x0003, 0x0004}),
+              ":00000001FF", Words(0x0010, {0x1111}),  // after the end: not read
+          }));
+  ws.ExpectOpenDialog().Accept(file);
+  ws.ExpectMessage("File loaded successfully").OfType(TMsgDlgType::mtInformation).WithButtons(platform::mbOK);
+  ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
+  ASSERT_EQ(ws.Dialogs().size(), 1u);
+  EXPECT_EQ(ws.Dialogs()[0].filterIndex, 1) << "Load opens on \"Hex Files\"";
+
+  EXPECT_EQ(ProgCell(0), "2805");
+  EXPECT_EQ(ProgCell(1), "3fff") << "digits as the file spells them";
+  for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(ProgCell(0x03FC + i), platform::IntToHex(0x0101 * (i + 1), 4)) << i;
+  EXPECT_EQ(ProgCell(0x0010), "3FFF");
+  EXPECT_EQ(DataCell(0x05), "12");
+  EXPECT_EQ(DataCell(0x06), "34");
+  EXPECT_EQ(DataCell(0x3F), "AB");
+  EXPECT_EQ(DataCell(0x40), "CD");
+  EXPECT_EQ(ConfigWord, 0x3FF1);
+  EXPECT_EQ(Main().ConfigMaskEdit->Text(), "3FF1");
+  EXPECT_FALSE(Main().WatchdogCbx->Checked()) << "the controls show the word read";
+  EXPECT_EQ(IDCode, 0x1234);
+  EXPECT_EQ(Main().IDCodeMaskEdit->Text(), "1234");
+
+  // Success: the end fields show the highest addresses stored, the start fields stay.
+  EXPECT_EQ(Main().ProgStartMaskEdit->Text(), "0000");
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0403");
+  EXPECT_EQ(Main().DataEndMaskEdit->Text(), "40");
+  EXPECT_EQ(HexFileName, file);
+  EXPECT_TRUE(Main().ReLoadMenuItem->Enabled());
+  EXPECT_TRUE(Main().SaveProjectAsMenuItem->Enabled());
+  EXPECT_EQ(Main().Caption(), Caption("blink.hex"));
+}
+
+TEST_F(HexLoad, UntickedAreasTakeNothing) {
+  Use("16f84");
+  ConfigWord = 0x3FFF;
+  IDCode = 0x0ABC;
+  Main().IDCodeMaskEdit->SetText("0ABC");
+  const std::string file = Put("all.hex", Lines({Words(0x0000, {0x2805}), Words(0x2100, {0x0042}),
+                                                 Words(0x2007, {0x3FF1}), Words(0x2000, {1, 2, 3, 4}), ":00000001FF"}));
+  const struct {
+    bool prog, data, config, id;
+  } cases[] = {{true, false, false, false},
+               {false, true, false, false},
+               {false, false, true, false},
+               {false, false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("ticked: ") + (c.prog ? "program " : "") + (c.data ? "data " : "") +
+                 (c.config ? "config " : "") + (c.id ? "id" : ""));
+    SetProgCell(0, "3FFF");
+    SetDataCell(0, "FF");
+    ConfigWord = 0x3FFF;
+    IDCode = 0x0ABC;
+    Targets(c.prog, c.data, c.config, c.id);
+    EXPECT_TRUE(Load(file));
+    EXPECT_EQ(ProgCell(0), c.prog ? "2805" : "3FFF");
+    EXPECT_EQ(DataCell(0), c.data ? "42" : "FF");
+    EXPECT_EQ(ConfigWord, c.config ? 0x3FF1 : 0x3FFF);
+    EXPECT_EQ(IDCode, c.id ? 0x1234 : 0x0ABC);
+  }
+}
+
+// The ID test takes five start addresses; each record read sets the code again.
+TEST_F(HexLoad, IdRecordsPackTheLastDigitOfEachWord) {
+  Use("16f84");
+  Targets(false, false, false, true);
+  const struct {
+    std::string record;
+    bool taken;
+    uint16_t id;
+  } cases[] = {
+      {Words(0x2000, {0x0001, 0x0002, 0x0003, 0x0004}), true, 0x1234},
+      {Words(0x2000, {0x00FA, 0x3FFB, 0x000C, 0x000D}), true, 0xABCD},  // only the low nibble counts
+      {Words(0x2000, {0x0007}), true, 0x0007},                          // one word: one digit
+      {Record(0x4000, 0, {}), true, 0x0000},                            // no words: 0000
+      {Words(0x2000, {1, 2, 3, 4, 5, 6}), true, 0x3456},                // the last four count
+      {Words(0x2004, {0x0009, 0x0008}), true, 0x0098},                  // IDAddr + 4 still counts
+      {Words(0x2005, {0x0009}), false, 0},                              // IDAddr + 5 does not
+      {Words(0x1FFF, {0x0009}), false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    IDCode = 0x5555;
+    Main().IDCodeMaskEdit->SetText("5555");
+    const std::string file = Put("id.hex", Lines({c.record, ":00000001FF"}));
+    if (!c.taken) ws.ExpectMessage("<ID Code> Records NOT found").OfType(TMsgDlgType::mtWarning);
+    EXPECT_EQ(Load(file), c.taken);
+    EXPECT_EQ(IDCode, c.taken ? c.id : 0x5555);
+    EXPECT_EQ(Main().IDCodeMaskEdit->Text(), platform::IntToHex(c.taken ? c.id : 0x5555, 4));
+  }
+}
+
+TEST_F(HexLoad, TheLastConfigurationRecordCounts) {
+  Use("16f84");
+  Targets(false, false, true, false);
+  EXPECT_TRUE(Load(Put("cfg.hex", Lines({Words(0x2007, {0x3FF1}), Words(0x2007, {0x3ff5, 0x1234}), ":00000001FF"}))));
+  EXPECT_EQ(ConfigWord, 0x3FF5);
+  EXPECT_EQ(Main().ConfigMaskEdit->Text(), "3FF5") << "the field keeps the first word's four digits";
+  EXPECT_TRUE(Main().WatchdogCbx->Checked());
+}
+
+// A configuration record without a word counts as found and changes nothing.
+TEST_F(HexLoad, AnEmptyConfigurationRecordIsFoundAndChangesNothing) {
+  Use("16f84");
+  Targets(false, false, true, false);
+  Main().ConfigMaskEdit->SetText("3FF5");
+  ConfigWord = 0x3FF5;
+  Main().ConfigToControls();
+  ASSERT_TRUE(Main().WatchdogCbx->Checked());
+  ws.ExpectMessage("File loaded successfully");
+  EXPECT_TRUE(Load(Put("cfg0.hex", Lines({Record(0x400E, 0, {}), ":00000001FF"})), true));
+  EXPECT_EQ(ConfigWord, 0x3FF5);
+  EXPECT_EQ(Main().ConfigMaskEdit->Text(), "3FF5");
+  EXPECT_TRUE(Main().WatchdogCbx->Checked());
+}
+
+TEST_F(HexLoad, MissingAreasAreWarnedAboutInOrderAndTheLoadChangesNothingElse) {
+  Use("16f84");
+  const std::string file = Put("prog.hex", Lines({Words(0x0000, {0x2805, 0x0000}), ":00000001FF"}));
+  Targets(true, true, true, true);
+  Main().ProgEndMaskEdit->SetText("0123");
+  ws.ExpectMessage("<Data> <Configuration> <ID Code> Records NOT found")
+      .OfType(TMsgDlgType::mtWarning)
+      .WithButtons(platform::mbOK);
+  EXPECT_FALSE(Load(file, false)) << "the warning comes whether or not the result is shown";
+  EXPECT_EQ(ProgCell(0), "2805") << "what the records set stays";
+  EXPECT_EQ(HexFileName, "");
+  EXPECT_FALSE(Main().ReLoadMenuItem->Enabled());
+  EXPECT_FALSE(Main().SaveProjectAsMenuItem->Enabled());
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0123");
+  EXPECT_EQ(Main().Caption(), Caption("prog.hex")) << "the caption names the file, whatever follows";
+
+  // The same file with only the area it holds ticked loads.
+  Targets(true, false, false, false);
+  ws.ExpectMessage("File loaded successfully");
+  EXPECT_TRUE(Load(file, true));
+  EXPECT_EQ(HexFileName, file);
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0001");
+}
+
+TEST_F(HexLoad, WithoutFromFileTheEndFieldsStay) {
+  Use("16f84");
+  Targets(true, true, false, false);
+  Main().PMFromFileCbx->SetChecked(false);
+  Main().DMFromFileCbx->SetChecked(false);
+  EXPECT_TRUE(Load(Put("pd.hex", Lines({Words(0, {1, 2}), Words(0x2100, {3}), ":00000001FF"}))));
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "03FF");
+  EXPECT_EQ(Main().DataEndMaskEdit->Text(), "3F");
+}
+
+TEST_F(HexLoad, WithNoTargetTheFileIsReadAndNothingStored) {
+  Use("16f84");
+  Targets(false, false, false, false);
+  ws.ExpectMessage("File loaded successfully");
+  EXPECT_TRUE(Load(Put("x.hex", Lines({Words(0, {0x2805}), ":00000001FF"})), true));
+  EXPECT_EQ(ProgCell(0), "3FFF");
+  EXPECT_TRUE(Main().ReLoadMenuItem->Enabled());
+}
+
+// A line that is not a well-formed record ends the reading silently; the
+// warning check follows as for a complete file.
+TEST_F(HexLoad, ABadLineEndsTheReading) {
+  Use("16f84");
+  Targets(true, false, true, false);
+  const std::string good = Words(0x0000, {0x2805});
+  const std::string config = Words(0x2007, {0x3FF1});
+  std::string wrongSum = Words(0x0001, {0x1234});
+  wrongSum.back() = wrongSum.back() == '0' ? '1' : '0';
+  const std::string bads[] = {
+      "",                                     // an empty line
+      good + " ",                             // a trailing blank
+      Words(0x0001, {0x1234}).substr(1),      // the colon missing: one character short
+      wrongSum,                               // a wrong checksum
+      Record(0x0002, 0, {0x34, 0x12, 0x00}),  // an odd byte count: half a word
+      ":0200020034G2B7",                      // a character that is not a digit
+  };
+  for (const std::string& bad : bads) {
+    SCOPED_TRACE("\"" + bad + "\"");
+    SetProgCell(0, "3FFF");
+    SetProgCell(1, "3FFF");
+    ws.ExpectMessage("<Configuration> Records NOT found");
+    EXPECT_FALSE(Load(Put("bad.hex", Lines({good, bad, config, Words(0x0001, {0x1234}), ":00000001FF"}))));
+    EXPECT_EQ(ProgCell(0), "2805");
+    EXPECT_EQ(ProgCell(1), "3FFF") << "nothing after the bad line is read";
+  }
+  // A file that breaks off after every ticked area had its record still loads.
+  EXPECT_TRUE(Load(Put("cut.hex", Lines({good, config, "garbage"}))));
+}
+
+// Lines end with LF, CR LF or CR, and the last line needs no ending.
+TEST_F(HexLoad, EveryLineEndIsRead) {
+  Use("16f84");
+  Targets(true, false, true, false);
+  const std::string a = Words(0x0000, {0x2805}), b = Words(0x2007, {0x3FF2});
+  for (const std::string& text :
+       {a + "\r\n" + b + "\r\n:00000001FF\r\n", a + "\r" + b + "\r:00000001FF", a + "\n" + b}) {
+    ConfigWord = 0;
+    SetProgCell(0, "3FFF");
+    EXPECT_TRUE(Load(Put("eol.hex", text)));
+    EXPECT_EQ(ProgCell(0), "2805");
+    EXPECT_EQ(ConfigWord, 0x3FF2);
+  }
+}
+
+// Extended address records set the upper address of the records after them
+// and are no data themselves; start address records are passed over.
+TEST_F(HexLoad, AddressRecordsPlaceTheRecordsAfterThem) {
+  Use("16f84");
+  Targets(true, true, true, false);
+  // After the program records, as some tools write it: word 0 keeps its value.
+  EXPECT_TRUE(Load(Put("late04.hex", Lines({Words(0x0000, {0x2805, 0x3FFF}), ":020000040000FA", Words(0x2100, {0x0011}),
+                                            Words(0x2007, {0x3FF1}), ":00000001FF"}))));
+  EXPECT_EQ(ProgCell(0), "2805");
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0001");
+
+  // Upper address 1 (byte 10000h on) is outside every image, even where the
+  // low 16 bits would name the configuration word; upper address 0 again is not.
+  ConfigWord = 0x3FFF;
+  SetProgCell(0, "3FFF");
+  ws.ExpectMessage("<Configuration> Records NOT found");
+  EXPECT_FALSE(Load(
+      Put("upper.hex", Lines({":020000040001F9", Words(0x2007, {0x3FF1}), Words(0x0000, {0x1111}), ":020000040000FA",
+                              Words(0x0000, {0x2222}), Words(0x2100, {0x0033}), ":00000001FF"}))));
+  EXPECT_EQ(ConfigWord, 0x3FFF);
+  EXPECT_EQ(ProgCell(0), "2222");
+  EXPECT_EQ(DataCell(0), "33");
+
+  // A segment base: segment 0010h puts byte 0000h of the records after it at byte 0100h, word 0080h.
+  EXPECT_TRUE(Load(Put("segment.hex", Lines({":020000020010EC", Words(0x0000, {0x0ABC}), Words(0x2080, {0x0044}),
+                                             Words(0x1F87, {0x3FF3}), ":00000001FF"}))));
+  EXPECT_EQ(ProgCell(0x0080), "0ABC");
+  EXPECT_EQ(DataCell(0), "44");
+  EXPECT_EQ(ConfigWord, 0x3FF3);
+}
+
+TEST_F(HexLoad, RecordsWithoutImageDataSetNoFoundFlag) {
+  Use("16f84");
+  Targets(true, false, false, false);
+  // Only EEPROM data and the address records: no program record, whatever the
+  // extended address record's position or the start address records.
+  for (const std::string& only : {std::string(":020000040000FA"), std::string(":0400000500001234B1"),
+                                  std::string(":0400000300001234B3"), std::string(":020000020000FC")}) {
+    SCOPED_TRACE(only);
+    SetProgCell(0, "3FFF");
+    ws.ExpectMessage("<Program> Records NOT found");
+    EXPECT_FALSE(Load(Put("eeprom.hex", Lines({only, Words(0x2100, {0x0012}), ":00000001FF"}))));
+    EXPECT_EQ(ProgCell(0), "3FFF");
+  }
+  // An address record without its word says nowhere where the next records go: it ends the reading.
+  ws.ExpectMessage("<Program> Records NOT found");
+  EXPECT_FALSE(Load(Put("short04.hex", Lines({Record(0, 4, {}), Words(0, {0x2805}), ":00000001FF"}))));
+  EXPECT_EQ(ProgCell(0), "3FFF");
+}
+
+// A record that runs off the image ends the load with an index error; the
+// words before it stay.
+TEST_F(HexLoad, ARecordPastTheImageEndsTheLoad) {
+  Use("16f876a/877a");  // program to 1FFFh, EEPROM to FFh
+  Targets(true, true, false, false);
+  ws.ExpectOpenDialog().Accept(Put("prog.hex", Lines({Words(0x1FFE, {0x0001, 0x0002, 0x0003}), ":00000001FF"})));
+  ws.ExpectException("Program memory address 2000h is outside the image");
+  ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
+  EXPECT_EQ(ProgCell(0x1FFE), "0001");
+  EXPECT_EQ(ProgCell(0x1FFF), "0002");
+
+  ws.ExpectOpenDialog().Accept(Put("data.hex", Lines({Words(0x21FE, {0x0011, 0x0022, 0x0033}), ":00000001FF"})));
+  ws.ExpectException("Data memory address 0100h is outside the image");
+  ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
+  EXPECT_EQ(DataCell(0xFE), "11");
+  EXPECT_EQ(DataCell(0xFF), "22");
+  EXPECT_EQ(HexFileName, "");
+  EXPECT_FALSE(Main().ReLoadMenuItem->Enabled());
+}
+
+// A missing file, and the empty name a project without an "Open" key gives,
+// fail at once with the run time's error: nothing is read or changed.
+TEST_F(HexLoad, AFileThatCannotBeOpenedReadsNothing) {
+  Use("16f84");
+  Targets(true, false, false, false);
+  for (const std::string& name : {Path("missing.hex"), std::string()}) {
+    SCOPED_TRACE("\"" + name + "\"");
+    try {
+      Load(name, true);
+      ADD_FAILURE() << "the load returned";
+    } catch (const platform::EInOutError& e) {
+      EXPECT_EQ(e.Message(), "Cannot open file \"" + name + "\": No such file or directory (error 2)");
+    }
+    EXPECT_EQ(Main().Caption(), Caption(platform::ExtractFileName(name)));
+    EXPECT_EQ(HexFileName, "");
+    EXPECT_FALSE(Main().ReLoadMenuItem->Enabled());
+  }
+}
+
+// ---- the File menu --------------------------------------------------------------
+
+TEST_F(HexLoad, LoadAndReloadNeedATarget) {
+  Targets(false, false, false, false);
+  for (platform::TMenuItem* item : {Main().FileOpenMenuItem, Main().FileSaveMenuItem}) {
+    ws.ExpectMessage("No target selected!...").OfType(TMsgDlgType::mtWarning).WithButtons(platform::mbOK);
+    ASSERT_TRUE(ws.Click(*item));
+  }
+  EXPECT_TRUE(ws.Dialogs().empty());
+  ws.ExpectMessage("No target selected!...");
+  EXPECT_TRUE(Main().NoTargetSelected());
+  for (int ticked = 0; ticked < 4; ++ticked) {
+    Targets(ticked == 0, ticked == 1, ticked == 2, ticked == 3);
+    EXPECT_FALSE(Main().NoTargetSelected()) << ticked;
+  }
+}
+
+TEST_F(HexLoad, CancellingTheLoadChangesNothing) {
+  Use("16f84");
+  Targets(true, false, false, false);
+  const std::string caption = Main().Caption();
+  Main().OpenDialog1->SetFileName(Path("before.hex"));
+  Main().OpenDialog1->SetFilterIndex(3);
+  ws.ExpectOpenDialog().Cancel();
+  ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
+  EXPECT_EQ(Main().Caption(), caption);
+  EXPECT_EQ(Main().OpenDialog1->FileName(), Path("before.hex"));
+  EXPECT_EQ(Main().OpenDialog1->FilterIndex(), 1);
+}
+
+// Reload asks for a file only until a load has succeeded; then it reads
+// whatever file the open dialog names, without asking.
+TEST_F(HexLoad, ReloadReadsTheOpenDialogsFile) {
+  Use("16f84");
+  Targets(true, false, false, false);
+  const std::string first = Put("first.hex", Lines({Words(0, {0x1111}), ":00000001FF"}));
+  const std::string second = Put("second.hex", Lines({Words(0, {0x2222}), ":00000001FF"}));
+  Main().OpenDialog1->SetFilterIndex(2);
+  ws.ExpectOpenDialog().Accept(first);
+  ws.ExpectMessage("File loaded successfully");
+  Main().ReLoadMenuItemClick(Main().ReLoadMenuItem);
+  ASSERT_EQ(ws.Dialogs().size(), 1u);
+  EXPECT_EQ(ws.Dialogs()[0].filterIndex, 2) << "Reload leaves the filter index as it is";
+  EXPECT_EQ(ProgCell(0), "1111");
+
+  SetProgCell(0, "3FFF");
+  ws.ExpectMessage("File loaded successfully");
+  ASSERT_TRUE(ws.Click(*Main().ReLoadMenuItem));
+  EXPECT_EQ(ProgCell(0), "1111");
+
+  // The dialog now names another file (as a project load leaves it): Reload reads that one.
+  Main().OpenDialog1->SetFileName(second);
+  ws.ExpectMessage("File loaded successfully");
+  ASSERT_TRUE(ws.Click(*Main().ReLoadMenuItem));
+  EXPECT_EQ(ProgCell(0), "2222");
+  EXPECT_EQ(ws.Dialogs().size(), 1u);
+}
+
+// While a chip operation runs, the loads do nothing: the operation owns the
+// images, the device and the boxes. Saving and viewing stay possible.
+TEST_F(HexLoad, LoadsDoNothingWhileAChipOperationRuns) {
+  Use("12f629/675");
+  Targets(true, false, false, false);
+  const std::string file = Put("a.hex", Lines({Words(0, {0x2805}), ":00000001FF"}));
+  Main().OpenDialog1->SetFileName(file);
+  ws.ExpectMessage("File loaded successfully");
+  ASSERT_TRUE(Main().LoadPicFile(true));
+  SetProgCell(0, "3FFF");
+  ws.ClearRecords();
+  {
+    toviku::ChipOperation running;
+    for (platform::TMenuItem* item :
+         {Main().FileOpenMenuItem, Main().ReLoadMenuItem, Main().LoadOscalMenuItem, Main().ProjectLoadMenuItem}) {
+      SCOPED_TRACE(item->Name());
+      ASSERT_TRUE(item->Enabled());
+      ASSERT_TRUE(ws.Click(*item));
+    }
+    EXPECT_TRUE(ws.Boxes().empty());
+    EXPECT_TRUE(ws.Dialogs().empty());
+    EXPECT_EQ(ProgCell(0), "3FFF");
+
+    ws.ExpectSaveDialog().Cancel();
+    ASSERT_TRUE(ws.Click(*Main().FileSaveMenuItem));
+    ws.ExpectSaveDialog().Cancel();
+    ASSERT_TRUE(ws.Click(*Main().SaveOscalMenuItem));
+    ws.ExpectSaveDialog().Cancel();
+    ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+    EXPECT_EQ(ws.Dialogs().size(), 3u);
+  }
+  ws.ExpectMessage("File loaded successfully");
+  ASSERT_TRUE(ws.Click(*Main().ReLoadMenuItem));
+  EXPECT_EQ(ProgCell(0), "2805");
+}
+
+}  // namespace
+}  // namespace filestest
