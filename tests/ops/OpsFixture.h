@@ -35,6 +35,7 @@ class OpsOnSim : public apptest::AppFixture {
     AppFixture::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(ProgrammerLink::PortReady) << "start-up opens the simulator's port";
+    Main().Show();  // as the event loop shows it: the user reaches its controls
   }
 
   // A fresh chip of `part`, chosen in the program as the user would, on the
