@@ -1,0 +1,292 @@
+// Project files: the exact text of a saved project, loading one with every
+// key, the socket and the boxes the part disables, and the first activation
+// that loads the last project.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FilesFixture.h"
+#include "images/ProgMem.h"
+
+namespace filestest {
+namespace {
+
+using toviku::ProjectFileName;
+
+class Project : public FilesTest {
+ protected:
+  // A project's text with every key; `open` names its HEX file.
+  static std::string Text(const std::string& device, const std::string& options, const std::string& targets,
+                          const std::string& todo, const std::string& open) {
+    return "[Main]\nPicDevice=" + device + "\n\n[Options]\n" + options + "\n[Targets]\n" + targets + "\n[ToDo]\n" +
+           todo + "\n[Files]\nOpen=" + open + "\n";
+  }
+  // The boxes as "1" and "0", in the keys' order: targets, then steps.
+  static std::string Boxes() {
+    std::string s;
+    for (platform::TCheckBox* b :
+         {Main().PrgMemTargetCbx, Main().DataMemTargetCbx, Main().IDCodeTargetCbx, Main().ConfigTargetCbx,
+          Main().ToDoReadCbx, Main().ToDoReloadCbx, Main().ToDoEraseCbx, Main().ToDoBlancCbx, Main().ToDoWriteCbx,
+          Main().ToDoVerifyCbx, Main().ToDoProtectCbx})
+      s += b->Checked() ? "1" : "0";
+    return s;
+  }
+  std::string HexFile() const {
+    return Put("blink.hex", Lines({Words(0, {0x2805}), Words(0x2100, {0x0042}), Words(0x2007, {0x3F18}),
+                                   Words(0x2000, {1, 2, 3, 4}), ":00000001FF"}));
+  }
+  // Project > Load on `path`; `expect` scripts what the load shows after the dialog.
+  void LoadThroughMenu(const std::string& path, const std::function<void()>& expect) {
+    ws.ExpectOpenDialog().Accept(path, 2);
+    expect();
+    ASSERT_TRUE(ws.Click(*Main().ProjectLoadMenuItem));
+  }
+  void ExpectLoaded() { ws.ExpectMessage("File loaded successfully"); }
+  // Save As is enabled by the first successful HEX load.
+  static void SaveAsEnabled() { Main().SaveProjectAsMenuItem->SetEnabled(true); }
+};
+
+TEST_F(Project, SaveAsWritesEveryKeyInItsOrder) {
+  Use("16f628a");
+  Targets(true, false, true, false);
+  const std::string hex = HexFile();
+  ws.ExpectOpenDialog().Accept(hex);
+  ws.ExpectMessage("File loaded successfully");
+  ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
+  ASSERT_TRUE(Main().SaveProjectAsMenuItem->Enabled());
+  Main().SilentCbx->SetChecked(true);
+  Main().DMFromFileCbx->SetChecked(false);
+  Main().ICSPRbtn->SetChecked(true);
+  Main().ToDoEraseCbx->SetChecked(true);
+  Main().ToDoWriteCbx->SetChecked(true);
+  Main().ToDoProtectCbx->SetChecked(true);
+  Main().SaveDialog1->SetFileName(Path("kept.hex"));
+
+  ws.ExpectSaveDialog().Accept(Path("blink.hexprj"));
+  ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+  ASSERT_EQ(ws.Dialogs().size(), 2u);
+  EXPECT_EQ(ws.Dialogs()[1].fileName, hex + "prj") << "the proposed name";
+  EXPECT_EQ(
+      Read(Path("blink.hexprj")),
+      Text("16f628a", "Silent=1\nPMFromFile=1\nDMFromFile=0\nZif=0\n", "PrgMem=1\nDataMem=0\nIDCode=0\nConfig=1\n",
+           "Read=0\nReload=0\nErase=1\nBlanc=0\nWrite=1\nVerify=0\nProtect=1\n", hex));
+  EXPECT_EQ(ProjectFileName, Path("blink.hexprj"));
+  EXPECT_EQ(Main().SaveDialog1->FileName(), Path("kept.hex")) << "the save dialog's name is put back";
+  EXPECT_EQ(Main().OpenDialog1->FileName(), hex);
+  EXPECT_EQ(ws.Boxes().size(), 1u) << "no message after the save";
+}
+
+// An existing project is read first: keys the program does not write stay.
+TEST_F(Project, SaveAsKeepsTheKeysItDoesNotWrite) {
+  SaveAsEnabled();
+  Use("16f84");
+  Main().OpenDialog1->SetFileName(Path("x.hex"));
+  Put("x.hexprj", "; my notes\n[Main]\nPicDevice=16f628\nComment=first board\n[Mine]\nk=v\n");
+  ws.ExpectSaveDialog().Accept(Path("x.hexprj"));
+  ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+  const std::string text = Read(Path("x.hexprj"));
+  EXPECT_EQ(text.substr(0, text.find("\n[Options]")),
+            "; my notes\n\n[Main]\nPicDevice=16f84\nComment=first board\n\n[Mine]\nk=v\n");
+  EXPECT_NE(text.find("\n[Files]\nOpen=" + Path("x.hex") + "\n"), std::string::npos);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"x.hexprj"}));
+}
+
+TEST_F(Project, CancellingSaveAsChangesNothing) {
+  SaveAsEnabled();
+  Main().SaveDialog1->SetFileName(Path("kept.hex"));
+  Main().OpenDialog1->SetFileName(Path("a.hex"));
+  ProjectFileName = Path("old.hexprj");
+  ws.ExpectSaveDialog().Cancel();
+  ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+  EXPECT_EQ(ws.Dialogs().back().fileName, Path("a.hexprj"));
+  EXPECT_EQ(Main().SaveDialog1->FileName(), Path("kept.hex"));
+  EXPECT_EQ(ProjectFileName, Path("old.hexprj"));
+  EXPECT_TRUE(Names().empty());
+}
+
+// A project that cannot be written is reported; what stood there stays.
+TEST_F(Project, AFailingSaveLeavesWhatStoodThere) {
+  SaveAsEnabled();
+  Main().SaveDialog1->SetFileName(Path("kept.hex"));
+  std::filesystem::create_directory(Path("p.hexprj"));
+  ws.ExpectSaveDialog().Accept(Path("p.hexprj"));
+  ws.ExpectException("Cannot open file \"" + Path("p.hexprj") + "\": Is a directory (error 21)");
+  ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+  ws.VerifyExpectations();
+  EXPECT_TRUE(std::filesystem::is_empty(Path("p.hexprj")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"p.hexprj"}));
+  EXPECT_EQ(Main().SaveDialog1->FileName(), Path("kept.hex"));
+}
+
+TEST_F(Project, LoadRestoresTheProjectAndLoadsItsHexFile) {
+  Use("16f628a");
+  const std::string hex = HexFile();
+  const std::string project =
+      Put("p.hexprj",
+          Text("16f84", "Silent=1\nPMFromFile=0\nDMFromFile=1\nZif=1\n", "PrgMem=1\nDataMem=1\nIDCode=1\nConfig=0\n",
+               "Read=0\nReload=1\nErase=0\nBlanc=1\nWrite=0\nVerify=1\nProtect=0\n", hex));
+  ProjectFileName = Path("before.hexprj");
+  Main().OpenDialog1->SetFileName(Path("other.hex"));
+  LoadThroughMenu(project, [this] { ExpectLoaded(); });
+  ASSERT_EQ(ws.Dialogs().size(), 1u);
+  EXPECT_EQ(ws.Dialogs()[0].filterIndex, 2) << "\"Project Files\"";
+  EXPECT_EQ(ws.Dialogs()[0].fileName, Path("before.hexprj")) << "the dialog proposes the current project";
+  EXPECT_EQ(Main().OpenDialog1->FilterIndex(), 2);
+
+  EXPECT_EQ(toviku::CurDev.Name, "16f84");
+  EXPECT_EQ(Main().DeviceComboBox->Text(), "16f84");
+  EXPECT_TRUE(Main().SilentCbx->Checked());
+  EXPECT_FALSE(Main().PMFromFileCbx->Checked());
+  EXPECT_TRUE(Main().DMFromFileCbx->Checked());
+  EXPECT_TRUE(Main().ZifRbtn1->Checked());
+  EXPECT_EQ(Boxes(), "11100101010");
+  EXPECT_EQ(ProjectFileName, project);
+  EXPECT_EQ(Main().OpenDialog1->FileName(), hex);
+  EXPECT_EQ(toviku::HexFileName, hex);
+  EXPECT_EQ(ProgCell(0), "2805");
+  EXPECT_EQ(DataCell(0), "42");
+  EXPECT_EQ(toviku::IDCode, 0x1234);
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "03FF") << "PMFromFile off: the device's end";
+  EXPECT_EQ(Main().DataEndMaskEdit->Text(), "00") << "DMFromFile on: the file's end";
+}
+
+// Absent keys take their defaults: both "From File" boxes and the ZIF socket on, the rest off.
+TEST_F(Project, AbsentKeysTakeTheirDefaults) {
+  Use("16f628a");
+  Main().SilentCbx->SetChecked(true);
+  Main().PMFromFileCbx->SetChecked(false);
+  Main().DMFromFileCbx->SetChecked(false);
+  Main().ICSPRbtn->SetChecked(true);
+  Targets(true, true, true, true);
+  Main().ToDoBlancCbx->SetChecked(true);
+  const std::string hex = HexFile();
+  LoadThroughMenu(Put("min.hexprj", "[Main]\nPicDevice=16f628a\n[Files]\nOpen=" + hex + "\n"),
+                  [this] { ExpectLoaded(); });
+  EXPECT_FALSE(Main().SilentCbx->Checked());
+  EXPECT_TRUE(Main().PMFromFileCbx->Checked());
+  EXPECT_TRUE(Main().DMFromFileCbx->Checked());
+  EXPECT_TRUE(Main().ZifRbtn1->Checked());
+  EXPECT_FALSE(Main().ICSPRbtn->Checked());
+  EXPECT_EQ(Boxes(), "00000000000");
+}
+
+// A project saved with the ICSP connector loads with the ICSP button ticked:
+// one of the two sockets is always chosen.
+TEST_F(Project, ZifZeroTicksTheIcspButton) {
+  Use("16f628a");
+  const std::string hex = HexFile();
+  for (bool zif : {false, true, false}) {
+    SCOPED_TRACE(zif ? "Zif=1" : "Zif=0");
+    LoadThroughMenu(Put("s.hexprj", Text("16f628a", std::string("Zif=") + (zif ? "1" : "0") + "\n", "PrgMem=1\n",
+                                         "Write=1\n", hex)),
+                    [this] { ExpectLoaded(); });
+    EXPECT_EQ(Main().ZifRbtn1->Checked(), zif);
+    EXPECT_EQ(Main().ICSPRbtn->Checked(), !zif);
+  }
+}
+
+// A project may tick boxes the part disables (the EEPROM target and the
+// erase step of a part without EEPROM, Protect without the configuration
+// target); they end up unticked, and the file keeps its keys.
+TEST_F(Project, BoxesThePartDisablesEndUpUnticked) {
+  Use("16f628a");
+  Targets(true, true, true, false);
+  Main().ToDoEraseCbx->SetChecked(true);
+  const std::string text =
+      Text("12c508/518", "", "PrgMem=1\nDataMem=1\nIDCode=0\nConfig=0\n", "Erase=1\nWrite=1\nProtect=1\n",
+           Put("p.hex", Lines({Words(0, {0x0A05}), ":00000001FF"})));
+  const std::string project = Put("c508.hexprj", text);
+  // no "<Data> Records NOT found": the data target is off
+  LoadThroughMenu(project, [this] { ExpectLoaded(); });
+  EXPECT_FALSE(Main().DataMemTargetCbx->Enabled());
+  EXPECT_FALSE(Main().ToDoEraseCbx->Enabled());
+  EXPECT_FALSE(Main().ToDoProtectCbx->Enabled());
+  EXPECT_EQ(Boxes(), "10000000100");
+  EXPECT_EQ(ProgCell(0), "0A05");
+  EXPECT_EQ(Read(project), text);
+}
+
+TEST_F(Project, AProjectWithoutADeviceIsRefused) {
+  Use("16f628a");
+  Targets(true, false, false, false);
+  Main().OpenDialog1->SetFileName(Path("a.hex"));
+  const std::string project = Put("bad.hexprj", "[Main]\nPicDevice=\n[Targets]\nDataMem=1\n[Files]\nOpen=x.hex\n");
+  LoadThroughMenu(project, [this] {
+    ws.ExpectMessage("Failed! Not a valid project file").OfType(TMsgDlgType::mtCustom).WithButtons(platform::mbOK);
+  });
+  EXPECT_EQ(toviku::CurDev.Name, "16f628a");
+  EXPECT_EQ(Boxes(), "10000000000");
+  EXPECT_EQ(ProjectFileName, project) << "the rejected path is still the current project";
+  EXPECT_EQ(Main().OpenDialog1->FileName(), project);
+}
+
+// An empty "Open" key fails as a missing file does, after the settings are applied.
+TEST_F(Project, AnEmptyHexFileNameFailsLikeAMissingFile) {
+  Use("16f628a");
+  for (const std::string& open : {std::string("\n[Files]\nOpen=\n"), std::string()}) {
+    SCOPED_TRACE(open);
+    Use("16f628a");
+    LoadThroughMenu(Put("nohex.hexprj", "[Main]\nPicDevice=16f84\n[Targets]\nPrgMem=1\n" + open),
+                    [this] { ws.ExpectException("Cannot open file \"\": No such file or directory (error 2)"); });
+    ws.VerifyExpectations();
+    EXPECT_EQ(toviku::CurDev.Name, "16f84");
+    EXPECT_TRUE(Main().PrgMemTargetCbx->Checked());
+    EXPECT_EQ(Main().OpenDialog1->FileName(), "");
+    EXPECT_EQ(toviku::HexFileName, "");
+  }
+}
+
+TEST_F(Project, CancellingLoadChangesNothing) {
+  Main().OpenDialog1->SetFileName(Path("a.hex"));
+  ProjectFileName = Path("current.hexprj");
+  ws.ExpectOpenDialog().Cancel();
+  ASSERT_TRUE(ws.Click(*Main().ProjectLoadMenuItem));
+  EXPECT_EQ(Main().OpenDialog1->FileName(), Path("a.hex"));
+  EXPECT_EQ(ProjectFileName, Path("current.hexprj"));
+}
+
+// ---- the first activation ------------------------------------------------------
+
+class FirstActivation : public Project {
+ protected:
+  FirstActivation() { showMain = false; }
+  std::string SettingsText() override {
+    return AppFixture::SettingsText() + "[Files]\nProject=" + Path("last.hexprj") + "\n";
+  }
+};
+
+TEST_F(FirstActivation, LoadsTheLastProjectOnce) {
+  const std::string hex = HexFile();
+  Put("last.hexprj", Text("16f84", "", "PrgMem=1\nConfig=1\n", "Write=1\n", hex));
+  EXPECT_EQ(ProjectFileName, Path("last.hexprj"));
+  EXPECT_NE(toviku::CurDev.Name, "16f84");
+  ws.ExpectMessage("File loaded successfully");
+  Main().Show();
+  ws.VerifyExpectations();
+  EXPECT_EQ(toviku::CurDev.Name, "16f84");
+  EXPECT_EQ(ProgCell(0), "2805");
+  EXPECT_EQ(toviku::ConfigWord, 0x3F18);
+
+  // Switching windows does not load it again.
+  SetProgCell(0, "3FFF");
+  ProgMem::ProgMemForm->Show();
+  ASSERT_TRUE(ws.Activate(Main()));
+  ASSERT_TRUE(ws.Activate(*ProgMem::ProgMemForm));
+  ASSERT_TRUE(ws.Activate(Main()));
+  EXPECT_EQ(ProgCell(0), "3FFF");
+  EXPECT_EQ(ws.Boxes().size(), 1u);
+}
+
+// The settings name a project that is gone: opening it creates it empty, and
+// the first activation reports it as not valid.
+TEST_F(FirstActivation, AProjectThatIsGoneIsRefused) {
+  ws.ExpectMessage("Failed! Not a valid project file");
+  Main().Show();
+  ws.VerifyExpectations();
+  EXPECT_EQ(ProjectFileName, Path("last.hexprj"));
+  EXPECT_EQ(Read(Path("last.hexprj")), "");
+}
+
+}  // namespace
+}  // namespace filestest
