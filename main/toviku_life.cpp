@@ -17,6 +17,8 @@ namespace toviku {
 
 using namespace platform;
 
+std::string DefaultPortName = "/dev/ttyS0";
+
 namespace {
 
 // False when the settings file could not be opened or created at start-up:
@@ -57,7 +59,7 @@ void TMainForm::MainFormCreate(TObject*) {
   }
   const Settings conf(ini.get());
 
-  ProgrammerLink::PortName = CutPath(conf.String("Main", "ComPort", "/dev/ttyS0"));
+  ProgrammerLink::PortName = CutPath(conf.String("Main", "ComPort", DefaultPortName));
   comms::CommsFormTop = conf.Integer("Place", "ATop", 0);
   comms::CommsFormLeft = conf.Integer("Place", "ALeft", 0);
   DataMem::DataMemFormTop = conf.Integer("Place", "DTop", 0);

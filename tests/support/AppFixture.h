@@ -2,7 +2,8 @@
 // settings file of its own.
 //
 // SettingsHome makes a temporary settings root (<tmp>/<login>/.tovik.conf),
-// points toviku::SettingsRoot at it and puts the old root back when it goes.
+// points toviku::SettingsRoot at it and toviku::DefaultPortName at a missing
+// path in it (never the real "/dev/ttyS0"), and puts both back when it goes.
 // Use it alone where a test starts the program body itself.
 //
 // AppFixture, per test:
@@ -41,11 +42,15 @@ namespace apptest {
 
 class SettingsHome {
  public:
-  SettingsHome() : saved_(toviku::SettingsRoot) {
+  SettingsHome() : saved_(toviku::SettingsRoot), savedPort_(toviku::DefaultPortName) {
     std::filesystem::create_directories(Folder());
     toviku::SettingsRoot = Root();
+    toviku::DefaultPortName = DefaultPort();
   }
-  ~SettingsHome() { toviku::SettingsRoot = saved_; }
+  ~SettingsHome() {
+    toviku::SettingsRoot = saved_;
+    toviku::DefaultPortName = savedPort_;
+  }
   SettingsHome(const SettingsHome&) = delete;
   SettingsHome& operator=(const SettingsHome&) = delete;
 
@@ -59,11 +64,14 @@ class SettingsHome {
   void Write(const std::string& text) const { TempDir::Write(ConfPath(), text); }
   // A path in the temporary folder where nothing exists (a port that cannot open).
   std::string Missing(const std::string& name = "no-such-port") const { return dir_.File(name); }
+  // What start-up opens when the settings name no port: a path where nothing
+  // exists, in place of the real "/dev/ttyS0".
+  std::string DefaultPort() const { return Missing("default-port"); }
   const TempDir& Dir() const { return dir_; }
 
  private:
   TempDir dir_;
-  std::string saved_;
+  std::string saved_, savedPort_;
 };
 
 // One logged command: "26=01" write, "20|04" OR, "24&FE" AND, "73?" read, with
