@@ -29,6 +29,18 @@ using simlog::Hex4;
 // (the parts that latch their ID words, and those with band-gap bits).
 inline const std::vector<std::string> kFamilies = {"12c508/518", "12ce673", "16f628a", "16f876a/877a", "12f629/675"};
 
+// The commands of SkipAddresses(n): 25h cleared, one advance per whole 256,
+// then the remainder.
+inline std::string SkipLog(unsigned n) {
+  std::string s = "25=00";
+  for (unsigned done = 0; done + 256 <= n; done += 256) s += " 20|80";
+  if (n % 256) s += " 25=" + Hex2(n % 256) + " 20|80";
+  return s;
+}
+// The read preparations with the count n.
+inline std::string ProgPrep(unsigned n) { return "25=" + Hex2(n) + " 2E=00 32=00 24&FE"; }
+inline std::string DataPrep(unsigned n) { return "25=" + Hex2(n) + " 2E=00 32=00 24|01"; }
+
 class OpsOnSim : public apptest::AppFixture {
  protected:
   void SetUp() override {

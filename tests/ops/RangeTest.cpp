@@ -14,17 +14,6 @@ using toviku::TMainForm;
 
 namespace {
 
-// The commands of SkipAddresses(n): 25h cleared, one advance per whole 256,
-// then the remainder.
-std::string SkipLog(unsigned n) {
-  std::string s = "25=00";
-  for (unsigned done = 0; done + 256 <= n; done += 256) s += " 20|80";
-  if (n % 256) s += " 25=" + Hex2(n % 256) + " 20|80";
-  return s;
-}
-std::string ProgPrep(unsigned n) { return "25=" + Hex2(n) + " 2E=00 32=00 24&FE"; }
-std::string DataPrep(unsigned n) { return "25=" + Hex2(n) + " 2E=00 32=00 24|01"; }
-
 // A word per address that is not the blank word and differs from its neighbours.
 uint16_t ChipWord(unsigned a, bool twelveBit) {
   return uint16_t((a * 0x0107u + 0x0123u) & (twelveBit ? 0x0FFF : 0x3FFF));
