@@ -72,8 +72,9 @@ bool HasBandgapBits() { return CurDev.Name == "16f630/676" || CurDev.Name == "12
 
 // The target's power for one operation: on at the start and, once that
 // succeeded, off when the operation ends on any path, also when an error
-// escapes. `offAfterFailedOn`: the power-off goes out even when the power-on
-// failed (the members that erase and calibration rely on).
+// escapes. `offAfterFailedOn`: the power-off goes out even after a failed
+// power-on (the calibration-word members and the plain configuration write,
+// which the erase sequences use).
 class PoweredTarget {
  public:
   PoweredTarget(TMainForm& f, bool offAfterFailedOn) : f_(f), on_(f.PicPowerOn()), off_(on_ || offAfterFailedOn) {}
