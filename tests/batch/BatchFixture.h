@@ -21,9 +21,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include "images/DataMem.h"
@@ -164,6 +166,17 @@ class BatchFixture : public ::testing::Test {
   }
   void Start() { ASSERT_TRUE(ws.Click(*Main().StartBtn)); }
   std::vector<std::string> Ops() const { return Operations(sim.Log()); }
+  std::string Logged() const { return apptest::Render(sim.Log()); }
+  // Waits [at most 2 s] until the simulated target is powered off: after an
+  // abort the programmer may still be answering the block in flight.
+  bool WaitPoweredOff() const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (sim.Powered()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   // The trace with the silent summary's duration left out: "[Batch Done]".
   std::vector<std::string> Seen() const {
     std::vector<std::string> seen;
