@@ -190,7 +190,7 @@ void Headless::ProcessMessages() {
 void Headless::WaitAndProcessMessages() {
   ++waitCount_;
   using std::chrono::microseconds;
-  constexpr microseconds kPoll{500}, kIdle{1000};
+  constexpr microseconds kPoll{1000}, kIdle{1000};
   auto nextDue = [this]() -> std::optional<Clock::time_point> {
     std::optional<Clock::time_point> earliest;
     for (const auto& [t, due] : due_)

@@ -193,7 +193,7 @@ class Headless : public Widgetset {
   // Sleeps on the steady clock until the earliest timer is due or a posted
   // action can be delivered, then runs one ProcessMessages. In instant mode
   // the clock jumps to the timer instead. A PostWhen whose condition does not
-  // hold yet is looked at again every half millisecond (it may wait on
+  // hold yet is looked at again every millisecond (it may wait on
   // another thread, such as the simulator). With nothing scheduled at all
   // nothing can ever come: it sleeps one millisecond and returns, so a test
   // that scripted too little hangs idle instead of spinning.
