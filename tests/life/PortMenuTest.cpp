@@ -1,0 +1,233 @@
+// The port entries of the System menu ("Select Port", "Init Port", "Release
+// Port") with their messages and the settings write, and the rule that only
+// a terminal counts as a serial port.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "dialogs/comms.h"
+#include "dialogs/comselectu.h"
+#include "link/ProgrammerLink.h"
+#include "platform/services/Exceptions.h"
+#include "tests/life/LifeFixture.h"
+
+namespace lifetest {
+namespace {
+
+namespace pl = ProgrammerLink;
+
+bool IsOpenDescriptor(int fd) { return fd > 0 && ::fcntl(fd, F_GETFD) != -1; }
+
+const std::string kSettings = "[Main]\nComPort=@PTY@\nPicDevice=16f84\n\n[Place]\nATop=3\n\n[Foreign]\nKey=value\n";
+
+class PortMenu : public Life {
+ protected:
+  void SetUp() override {
+    Start(kSettings);
+    if (HasFatalFailure()) return;
+    ShowMain();
+    ASSERT_TRUE(other.Start());
+  }
+  void TearDown() override {
+    Life::TearDown();
+    other.Stop();
+    EXPECT_TRUE(other.Violations().empty());
+  }
+
+  // Shows "Select Port" and, inside it, notes the preset path, then either
+  // types `path` and presses "Ok", or presses "Cancel" or closes the frame.
+  enum class End { Ok, Cancel, Frame };
+  // `then` scripts what follows the dialog.
+  void SelectPort(const std::string& path, End end = End::Ok, const std::function<void()>& then = {}) {
+    ws.ExpectModal("TComSelectDlg", [this, path, end](TForm&) {
+      comselectu::TComSelectDlg& d = *comselectu::ComSelectDlg;
+      preset = d.ComNameEdit->Text();
+      d.ComNameEdit->SetText(path);
+      if (end == End::Ok) ws.Click(*d.OkBtn);
+      if (end == End::Cancel) ws.Click(*d.CancelBtn);
+      if (end == End::Frame) ws.CloseByFrame(d);
+    });
+    if (then) then();
+    ASSERT_TRUE(ws.Click(*Main().SystemSelectPortMenuItem));
+  }
+  void ExpectSaveQuestion(const std::string& path, TModalResult answer) {
+    ws.ExpectMessage("Communication Port " + path + " initialised... Save Settings ?... ")
+        .OfType(TMsgDlgType::mtConfirmation)
+        .WithButtons(mbYesNo)
+        .Answer(answer);
+  }
+  // A register write reaches the simulator `s`.
+  static bool Reaches(picsim::Simulator& s) {
+    s.ClearLog();
+    return pl::RegWrite(0x3A, 0x5C) && s.Register(0x3A) == 0x5C;
+  }
+
+  picsim::Simulator other{"16f84"};
+  std::string preset;  // what the dialog's field held when it was shown
+};
+
+TEST_F(PortMenu, SelectPortAnsweredYesUsesAndSavesTheNewPathAndKeepsTheRestOfTheFile) {
+  const int old = pl::PortHandle;
+  ASSERT_NO_FATAL_FAILURE(
+      SelectPort(other.SlavePath(), End::Ok, [&] { ExpectSaveQuestion(other.SlavePath(), mrYes); }));
+  EXPECT_EQ(preset, sim.SlavePath()) << "the dialog shows the current path";
+  EXPECT_EQ(pl::PortName, other.SlavePath());
+  EXPECT_TRUE(pl::PortReady);
+  EXPECT_FALSE(IsOpenDescriptor(old) && old != pl::PortHandle);
+  EXPECT_TRUE(Reaches(other));
+  EXPECT_EQ(home.Text(), Replace(kSettings, "@PTY@", other.SlavePath()));
+}
+
+TEST_F(PortMenu, SelectPortAnsweredNoUsesTheNewPathForThisRunOnly) {
+  for (TModalResult answer : {mrNo, mrNone}) {
+    SCOPED_TRACE(answer);
+    pl::PortName = sim.SlavePath();
+    ASSERT_TRUE(pl::PortOpen(pl::PortName));
+    ASSERT_NO_FATAL_FAILURE(
+        SelectPort(other.SlavePath(), End::Ok, [&] { ExpectSaveQuestion(other.SlavePath(), answer); }));
+    EXPECT_EQ(pl::PortName, other.SlavePath());
+    EXPECT_TRUE(pl::PortReady);
+    EXPECT_TRUE(Reaches(other));
+    EXPECT_EQ(home.Text(), Pty(kSettings));
+  }
+  // The exit does not write "ComPort": the next start uses the saved path.
+  ws.ExpectMessage("You really want to exit?").Answer(mrYes);
+  ASSERT_TRUE(ws.CloseByFrame(Main()));
+  EXPECT_NE(home.Text().find("ComPort=" + sim.SlavePath() + "\n"), std::string::npos);
+}
+
+TEST_F(PortMenu, SelectPortWithAPathThatDoesNotOpenClosesTheOldPortAndSaysSo) {
+  const std::string file = home.Dir().File("plain-file");
+  TempDir::Write(file, "");
+  for (const std::string& path : {home.Missing(), file, std::string("/dev/null"), home.Dir().Path(), std::string()}) {
+    SCOPED_TRACE(path);
+    pl::PortName = sim.SlavePath();
+    pl::PortReady = true;
+    ASSERT_TRUE(pl::PortOpen(pl::PortName));
+    const int old = pl::PortHandle;
+    ASSERT_NO_FATAL_FAILURE(
+        SelectPort(path, End::Ok, [&] { ExpectPlain("Communication Port " + path + " NOT initialised..."); }));
+    EXPECT_EQ(pl::PortName, path);
+    EXPECT_FALSE(pl::PortReady);
+    EXPECT_EQ(pl::PortHandle, -1);
+    EXPECT_FALSE(IsOpenDescriptor(old));
+    EXPECT_EQ(home.Text(), Pty(kSettings));
+  }
+  EXPECT_EQ(TempDir::Read(file), "");
+  // The Comm Pad now refuses its commands, naming the unusable path.
+  pl::PortName = home.Missing();
+  comms::CommsForm->Show();
+  ExpectPlain("Communication Port " + home.Missing() + " Not Initialised");
+  ASSERT_TRUE(ws.Click(*comms::CommsForm->ReadBtn));
+  // "Init Port" retries the same path.
+  ExpectPlain("Communication Port " + home.Missing() + " NOT initialised...");
+  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+}
+
+TEST_F(PortMenu, SelectPortCancelledOrClosedChangesNothing) {
+  for (End end : {End::Cancel, End::Frame}) {
+    const int fd = pl::PortHandle;
+    ASSERT_NO_FATAL_FAILURE(SelectPort(other.SlavePath(), end));
+    EXPECT_EQ(pl::PortName, sim.SlavePath());
+    EXPECT_TRUE(pl::PortReady);
+    EXPECT_EQ(pl::PortHandle, fd);
+    EXPECT_TRUE(IsOpenDescriptor(fd));
+    EXPECT_TRUE(Reaches(sim));
+    EXPECT_EQ(home.Text(), Pty(kSettings));
+  }
+  EXPECT_TRUE(ws.Boxes().empty());
+}
+
+TEST_F(PortMenu, SelectPortCutsThePathTo255Characters) {
+  const std::string link = home.Dir().File(std::string(255 - home.Dir().Path().size() - 1, 'p'));
+  ASSERT_EQ(link.size(), 255u);
+  ASSERT_EQ(::symlink(other.SlavePath().c_str(), link.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(SelectPort(link + "/beyond", End::Ok, [&] { ExpectSaveQuestion(link, mrNo); }));
+  EXPECT_EQ(pl::PortName, link);
+  EXPECT_TRUE(Reaches(other));
+}
+
+TEST_F(PortMenu, ASettingsFileThatCannotBeWrittenAfterYesIsReportedAndThePortStays) {
+  std::filesystem::remove(home.ConfPath());
+  std::filesystem::create_directories(home.ConfPath());
+  ASSERT_NO_FATAL_FAILURE(SelectPort(other.SlavePath(), End::Ok, [&] {
+    ExpectSaveQuestion(other.SlavePath(), mrYes);
+    ws.ExpectException(platform::EInOutError::FromErrno(EISDIR, "Cannot open file", home.ConfPath()).Message());
+  }));
+  EXPECT_EQ(pl::PortName, other.SlavePath());
+  EXPECT_TRUE(pl::PortReady);
+  EXPECT_TRUE(Reaches(other));
+}
+
+TEST_F(PortMenu, InitPortReopensThePortAndReportsEitherOutcome) {
+  const int fd = pl::PortHandle;
+  ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");
+  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+  EXPECT_TRUE(pl::PortReady);
+  EXPECT_TRUE(IsOpenDescriptor(pl::PortHandle));
+  EXPECT_TRUE(fd == pl::PortHandle || !IsOpenDescriptor(fd)) << "the old descriptor was closed first";
+  EXPECT_TRUE(Reaches(sim));
+
+  pl::PortName = home.Missing();
+  ExpectPlain("Communication Port " + home.Missing() + " NOT initialised...");
+  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+  EXPECT_FALSE(pl::PortReady);
+  EXPECT_EQ(pl::PortHandle, -1);
+  EXPECT_EQ(home.Text(), Pty(kSettings)) << "only Select Port writes the file";
+}
+
+TEST_F(PortMenu, ReleasePortClosesAnOpenPortAndIsSilentWithoutOne) {
+  const int fd = pl::PortHandle;
+  ExpectPlain("Communication Port " + sim.SlavePath() + " Released");
+  ASSERT_TRUE(ws.Click(*Main().SystemReleasePortMenuItem));
+  EXPECT_FALSE(pl::PortReady);
+  EXPECT_EQ(pl::PortHandle, -1);
+  EXPECT_FALSE(IsOpenDescriptor(fd));
+  ws.VerifyExpectations();
+
+  // No port open: nothing changes and no box appears (the headless widgetset
+  // fails the test on any box).
+  pl::PortReady = true;
+  ASSERT_TRUE(ws.Click(*Main().SystemReleasePortMenuItem));
+  EXPECT_TRUE(pl::PortReady);
+  pl::PortReady = false;
+
+  // The re-open at the end of a guarded operation leaves the flag as Release set it.
+  Main().HideAll();
+  Main().UnHideAll();
+  EXPECT_TRUE(IsOpenDescriptor(pl::PortHandle));
+  EXPECT_FALSE(pl::PortReady);
+}
+
+// ---- only a terminal is a serial port ---------------------------------------------
+
+TEST_F(PortMenu, APathThatIsNoTerminalIsClosedAgainUnwritten) {
+  const std::string file = home.Dir().File("commands-would-land-here");
+  TempDir::Write(file, "");
+  const std::string fifo = home.Dir().File("a-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {file, fifo, std::string("/dev/null"), std::string("/dev/zero"), home.Dir().Path()}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(pl::PortOpen(sim.SlavePath()));
+    const int old = pl::PortHandle;
+    EXPECT_FALSE(pl::PortOpen(path));
+    EXPECT_EQ(pl::PortHandle, -1);
+    EXPECT_FALSE(IsOpenDescriptor(old)) << "the previous port is closed all the same";
+    EXPECT_FALSE(pl::PortWriteByte('A'));
+    EXPECT_FALSE(pl::RegWrite(0x26, 0x01));
+  }
+  EXPECT_EQ(TempDir::Read(file), "");
+  // A pty, as a serial device, still opens.
+  EXPECT_TRUE(pl::PortOpen(other.SlavePath()));
+  EXPECT_TRUE(Reaches(other));
+}
+
+}  // namespace
+}  // namespace lifetest
