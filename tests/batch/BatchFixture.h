@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <thread>
@@ -56,6 +57,7 @@ class TracingHeadless : public platform::headless::Headless {
   }
   platform::TModalResult ShowMessageBox(const platform::MessageBoxRequest& box) override {
     trace.push_back("[" + box.text + "]");
+    if (onBox) onBox();
     return Headless::ShowMessageBox(box);
   }
   platform::FileDialogAnswer ExecuteFileDialog(const platform::TFileDialog& dialog) override {
@@ -63,6 +65,7 @@ class TracingHeadless : public platform::headless::Headless {
     return Headless::ExecuteFileDialog(dialog);
   }
   std::vector<std::string> trace;
+  std::function<void()> onBox;  // runs as each box opens
 };
 
 // Names the powered stretches of a simulator log (see the header comment).
