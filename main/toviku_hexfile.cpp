@@ -144,14 +144,12 @@ bool TMainForm::LoadPicFile(bool ShowResult) {
 
   TextReader file(fileName);
   HexRecords::HexRecordReader records;
-  const std::string& text = records.Data;
-  std::string line;
-  while (file.ReadLine(line)) {
-    const auto step = records.Next(line);
-    if (step == HexRecords::HexRecordReader::Step::End) break;
-    if (step == HexRecords::HexRecordReader::Step::Skip) continue;
-    const int a = records.Addr, w = records.Count;
+  // Address after the last ID record taken: a record that starts there, on
+  // the ID locations, goes on with the same code.
+  int idNext = -1;
 
+  // One record, or the part of one that lies in a single area.
+  auto take = [&](int a, int w, const std::string& text) {
     if (PrgMemTargetCbx->Checked() && a <= CurDev.PMLast && w > 0) {
       for (int i = 0; i < w; ++i) SetImageCell(prog, a + i, kProgWords, "Program memory", text.substr(4 * i, 4));
       progFound = true;
@@ -177,11 +175,34 @@ bool TMainForm::LoadPicFile(bool ShowResult) {
     if (IDCodeTargetCbx->Checked() && a >= CurDev.IDAddr && a <= CurDev.IDAddr + 4) {
       idFound = true;
       // One ID location per digit, in its low nibble: the last four count.
-      unsigned id = 0;
+      // Tools that write a record per word or two cut the ID into pieces.
+      unsigned id = a == idNext && a <= CurDev.IDAddr + 3 ? IDCode : 0;
       for (int i = 0; i < w; ++i) id = (id * 16 + static_cast<unsigned>(DigitValue(text[4 * i + 3]))) & 0xFFFF;
       IDCode = static_cast<uint16_t>(id);
       IDCodeMaskEdit->SetText(IntToHex(IDCode, 4));
+      idNext = a + w;
     }
+  };
+
+  std::string line;
+  while (file.ReadLine(line)) {
+    const auto step = records.Next(line);
+    if (step == HexRecords::HexRecordReader::Step::End) break;
+    if (step == HexRecords::HexRecordReader::Step::Skip) continue;
+    // A record that runs on into the ID locations, the configuration word or
+    // the EEPROM (tools join whatever lies next to each other, such as a
+    // program's last word and the ID) is cut there, each piece to its area.
+    int a = records.Addr;
+    const int end = a + records.Count;
+    int cuts[] = {CurDev.IDAddr, CurDev.CfgAddr, kEepromBase, end};
+    std::sort(std::begin(cuts), std::end(cuts));
+    for (int cut : cuts) {
+      if (cut <= a || cut > end) continue;
+      take(a, cut - a,
+           records.Data.substr(4 * static_cast<std::size_t>(a - records.Addr), 4 * static_cast<std::size_t>(cut - a)));
+      a = cut;
+    }
+    if (records.Count == 0) take(a, 0, std::string());
   }
   file.Close();
 

@@ -2,6 +2,7 @@
 // warning, what a successful load changes, the address records, and the
 // File menu's Load and Reload.
 #include <string>
+#include <vector>
 
 #include "FilesFixture.h"
 
@@ -284,14 +285,8 @@ TEST_F(HexLoad, RecordsWithoutImageDataSetNoFoundFlag) {
 // A record that runs off the image ends the load with an index error; the
 // words before it stay.
 TEST_F(HexLoad, ARecordPastTheImageEndsTheLoad) {
-  Use("16f876a/877a");  // program to 1FFFh, EEPROM to FFh
-  Targets(true, true, false, false);
-  ws.ExpectOpenDialog().Accept(Put("prog.hex", Lines({Words(0x1FFE, {0x0001, 0x0002, 0x0003}), ":00000001FF"})));
-  ws.ExpectException("Program memory address 2000h is outside the image");
-  ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
-  EXPECT_EQ(ProgCell(0x1FFE), "0001");
-  EXPECT_EQ(ProgCell(0x1FFF), "0002");
-
+  Use("16f876a/877a");  // EEPROM to FFh
+  Targets(false, true, false, false);
   ws.ExpectOpenDialog().Accept(Put("data.hex", Lines({Words(0x21FE, {0x0011, 0x0022, 0x0033}), ":00000001FF"})));
   ws.ExpectException("Data memory address 0100h is outside the image");
   ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
@@ -299,6 +294,73 @@ TEST_F(HexLoad, ARecordPastTheImageEndsTheLoad) {
   EXPECT_EQ(DataCell(0xFF), "22");
   EXPECT_EQ(HexFileName, "");
   EXPECT_FALSE(Main().ReLoadMenuItem->Enabled());
+}
+
+// Tools join what lies next to each other into one record: a program's last
+// words and the ID locations, the ID and the configuration word. Such a
+// record is cut where the next area starts, and each piece goes to its area.
+TEST_F(HexLoad, ARecordIsCutWhereItRunsIntoTheNextArea) {
+  Targets(true, true, true, true);
+  // 16F877A: the program's end at 1FFFh touches the ID locations at 2000h.
+  Use("16f876a/877a");
+  EXPECT_TRUE(Load(Put("877a.hex", Lines({Words(0x1FFE, {0x1111, 0x2222, 0x0008, 0x0007, 0x0007, 0x000A}),
+                                          Words(0x2100, {0x0042}), Words(0x2007, {0x3F72}), ":00000001FF"}))));
+  EXPECT_EQ(ProgCell(0x1FFE), "1111");
+  EXPECT_EQ(ProgCell(0x1FFF), "2222");
+  EXPECT_EQ(IDCode, 0x877A);
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "1FFF");
+
+  // 12C508: program to 1FFh, ID at 200h; one record across both.
+  Use("12c508/518");
+  Targets(true, false, true, true);
+  IDCode = 0;
+  EXPECT_TRUE(Load(
+      Put("508.hex", Lines({Words(0x01FE, {0x0C25, 0x0C26, 5, 0, 8, 0xF}), Words(0x0FFF, {0x0FEA}), ":00000001FF"}))));
+  EXPECT_EQ(ProgCell(0x01FF), "0C26");
+  EXPECT_EQ(ProgCell(0x0200), "3FFF") << "the ID words are no program words";
+  EXPECT_EQ(IDCode, 0x508F);
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "01FF");
+
+  // The ID with the locations after it and the configuration word in one record.
+  Use("16f84");
+  Targets(false, false, true, true);
+  EXPECT_TRUE(Load(Put("84.hex", Lines({Words(0x2000, {1, 2, 3, 4, 0x3FFF, 0x3FFF, 0x3FFF, 0x3FF1}), ":00000001FF"}))));
+  EXPECT_EQ(ConfigWord, 0x3FF1);
+  EXPECT_EQ(IDCode, 0x4FFF) << "ID records keep their rule: the last four words count";
+
+  // A record that ends just before an area is not cut.
+  Use("16f84");
+  Targets(true, false, false, false);
+  EXPECT_TRUE(Load(Put("end.hex", Lines({Words(0x03FC, {1, 2, 3, 4, 5, 6, 7, 8}), ":00000001FF"}))));
+  EXPECT_EQ(ProgCell(0x0403), "0008");
+}
+
+// A record per word (or per two words) cuts the ID code into pieces: each
+// one that starts where the last ended, on the ID locations, goes on with
+// the same code. Elsewhere every ID record starts the code again.
+TEST_F(HexLoad, AnIdCutIntoPiecesIsReadWhole) {
+  Use("16f84");
+  Targets(false, false, false, true);
+  const struct {
+    std::vector<std::string> records;
+    uint16_t id;
+  } cases[] = {
+      {{Words(0x2000, {0xC}), Words(0x2001, {0x0}), Words(0x2002, {0xD}), Words(0x2003, {0xE})}, 0xC0DE},
+      {{Words(0x2000, {0xC, 0x0}), Words(0x2002, {0xD, 0xE})}, 0xC0DE},
+      {{Words(0x2000, {1, 2, 3, 4}), Words(0x2004, {5})}, 0x0005},  // past the locations: starts again
+      {{Words(0x2000, {1, 2}), Words(0x2000, {3, 4})}, 0x0034},     // the same locations again
+      {{Words(0x2000, {1}), Words(0x2002, {3})}, 0x0003},           // not where the last ended
+      {{Words(0x2002, {6}), Words(0x2003, {7})}, 0x0067},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (const std::string& r : c.records) text += r + "\n";
+    SCOPED_TRACE(text);
+    IDCode = 0x5555;
+    EXPECT_TRUE(Load(Put("id.hex", text + ":00000001FF\n")));
+    EXPECT_EQ(IDCode, c.id);
+    EXPECT_EQ(Main().IDCodeMaskEdit->Text(), platform::IntToHex(c.id, 4));
+  }
 }
 
 // A missing file, and the empty name a project without an "Open" key gives,
