@@ -261,9 +261,9 @@ void TMainForm::FileSaveMenuItemClick(TObject*) {
   NewFile file(fileName);
   std::string text;
   auto add = [&text](const std::string& record) { text += record + "\n"; };
-  // Whole records of eight words, then the rest. A start more than one past
-  // the end counts round to 65535 and runs off the image, as the 16-bit
-  // count of the address fields does.
+  // Whole records of eight words, then the rest. The rest is counted in 16
+  // bits, as the address fields are: a start more than one past the end
+  // makes it 65535 words, which run off the image.
   auto ranges = [&add](int start, int end, std::string (*build)(int, int)) {
     int a = start;
     for (; a + kRecordWords - 1 <= end; a += kRecordWords) add(build(a, kRecordWords));
