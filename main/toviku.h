@@ -160,6 +160,21 @@ class TMainForm : public platform::TForm {
   bool PicVerifyDataMem();
   bool WorkLoop(bool Verify, bool Data);
   bool WorkLoop_Pkg8(bool Data);
+  // One run of a stream; WorkLoopError works on the same state.
+  struct StreamState {
+    bool Verify = false;           // verify stream, else write
+    bool Data = false;             // data EEPROM, else program memory
+    uint16_t NextAddr = 0;         // the next word to send
+    uint16_t EndExcl = 0;          // one past the range's last word
+    bool AwaitingReceipt = false;  // a block went out; its receipt is not read yet
+    bool AwaitingDone = false;     // a block was received; its completion is not read yet
+    uint16_t InFlight = 0;         // words sent whose completion is not read yet
+    uint8_t Reply = 0;             // the last byte read; the failing position after an error
+  };
+  // After a completion (Final false) or the final reply (Final true) other
+  // than 06h: asks Abort / Retry / Ignore and restarts the stream as chosen.
+  // True: the run goes on (S may have changed); false: the run fails.
+  bool WorkLoopError(StreamState& S, bool Final);
 
   // ---- bulk erase ---------------------------------------------------------------
   bool UnProtect(bool Interactive);
