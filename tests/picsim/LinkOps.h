@@ -1,5 +1,7 @@
-// Chip steps built from the link's register commands, as the program's chip
-// primitives send them, so the simulator can be exercised over the real pty.
+// The words the simulator's own tests speak to it in, built from the link's
+// register commands and hexadecimal sends: frames, a block in the send format,
+// a block read. They exercise the simulated programmer over the real pty; the
+// program's own operations are run against it in tests/picops and tests/stream.
 #pragma once
 
 #include <cstdint>

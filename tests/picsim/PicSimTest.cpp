@@ -504,10 +504,16 @@ TEST_F(SimTest, CommandRightAfterAnEraseIsRecorded) {
 // ---- streams -------------------------------------------------------------------
 
 // Sends a range the way the stream engine does: a block goes out once the one
-// before it has been received; replies are read in the order they come.
+// before it has been received; replies are read in the order they come. What
+// the simulator answers does not depend on how soon this thread sends: each
+// receipt follows the completion of the block before it, and a completion
+// goes out no sooner than the block time after its block arrived. Whether
+// block k + 1 arrives before or after completion k went out is up to the
+// scheduler, so the log is checked against those rules, not one order.
 TEST_F(SimTest, WriteAndVerifyStreamsOverlapReceiptAndCompletion) {
   Use("16f628a");
-  sim.SetBlockTime(20ms);
+  const auto blockTime = 20ms;
+  sim.SetBlockTime(blockTime);
   const auto words = Words(0x0100, 20);
   auto block = [&](std::size_t first, std::size_t n) {
     return std::vector<uint16_t>(words.begin() + long(first), words.begin() + long(first + n));
@@ -527,16 +533,44 @@ TEST_F(SimTest, WriteAndVerifyStreamsOverlapReceiptAndCompletion) {
     EXPECT_EQ(Reply(), kAck);  // receipt of B2
     EXPECT_EQ(Reply(), kAck);  // final reply
     ASSERT_TRUE(PowerOff());
-    EXPECT_EQ(StreamEvents(), "B0 R0 B1 C0 R1 B2 C1 R2 C2");
-    auto log = sim.Log();
-    std::vector<uint16_t> addrs;
-    for (const auto& e : log)
-      if (e.kind == LogEntry::Kind::Completion) addrs.push_back(e.addr);
-    EXPECT_THAT(addrs, ElementsAre(0x0000, 0x0008, 0x0010));
-    for (const auto& e : log)
+
+    // Where in the log each block's arrival, receipt and completion stand.
+    struct Events {
+      std::ptrdiff_t block = -1, receipt = -1, completion = -1;
+      std::chrono::steady_clock::time_point arrived{}, completed{};
+      uint16_t addr = 0;
+    };
+    std::vector<Events> ev(3);
+    const auto log = sim.Log();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      const LogEntry& e = log[i];
+      if (e.block < 0 || e.block >= 3) continue;
+      Events& b = ev[std::size_t(e.block)];
       if (e.kind == LogEntry::Kind::Block) {
+        b.block = std::ptrdiff_t(i);
+        b.arrived = e.at;
         EXPECT_EQ(e.verify, verify);
+      } else if (e.kind == LogEntry::Kind::Receipt) {
+        b.receipt = std::ptrdiff_t(i);
+        EXPECT_EQ(e.reply, kAck);
+      } else if (e.kind == LogEntry::Kind::Completion) {
+        b.completion = std::ptrdiff_t(i);
+        b.completed = e.at;
+        b.addr = e.addr;
+        EXPECT_EQ(e.reply, kAck);
       }
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_GE(ev[k].block, 0);
+      EXPECT_LT(ev[k].block, ev[k].receipt);
+      EXPECT_LT(ev[k].receipt, ev[k].completion);
+      EXPECT_GE(ev[k].completed - ev[k].arrived, blockTime);  // the chip's time on it
+      EXPECT_EQ(ev[k].addr, 8 * k);
+      if (k > 0) {
+        EXPECT_LT(ev[k - 1].completion, ev[k].receipt);  // the overlap's one rule
+      }
+    }
     for (std::size_t a = 0; a < words.size(); ++a) EXPECT_EQ(sim.ProgramWord(uint16_t(a)), words[a]);
     EXPECT_EQ(sim.ProgramWord(20), 0x3FFF);
   }
