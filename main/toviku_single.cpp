@@ -93,7 +93,7 @@ void TMainForm::OsCalReadBtnClick(TObject*) {
   OscalMaskEdit->SetText(IntToHex(word & 0xFF, 2));
   // The image keeps the whole instruction, so a later write of the image
   // puts the calibration back as it was.
-  ProgMem::ProgMemForm->PMemViewSG->SetCells(CurDev.PMLast % 16 + 1, CurDev.PMLast / 16 + 1, IntToHex(word, 4));
+  ProgMem::SetWordText(CurDev.PMLast, IntToHex(word, 4));
 }
 
 void TMainForm::WriteOscalBtnClick(TObject*) {
