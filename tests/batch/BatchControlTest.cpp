@@ -63,9 +63,14 @@ TEST_F(BatchControl, StopPausesTheWriteAndContinueFinishesIt) {
 // Abort ends the batch after the aborted loop returns: no success box for the
 // write, no further target or step, no summary. "Start" is enabled at once; a
 // click on it while the aborted loop unwinds is ignored.
-TEST_F(BatchControl, AbortEndsTheBatchSilentlyAndStartIsIgnoredUntilItHasEnded) {
+class AbortBatch : public BatchControl, public ::testing::WithParamInterface<bool> {};
+
+// Without silent mode no success box comes for the aborted write; in silent
+// mode no summary comes.
+TEST_P(AbortBatch, EndsTheBatchWithoutAMessageAndStartIsIgnoredUntilItHasEnded) {
   LongWrite("WV");
   toviku::TMainForm& f = Main();
+  Set(f.SilentCbx, GetParam());
   bool startClicked = false;
   int depth = -1;
   ws.PostWhen([&] { return Writing() && Position() > 0; }, [&] { ASSERT_TRUE(ws.Click(*f.StopBtn)); });
@@ -97,6 +102,8 @@ TEST_F(BatchControl, AbortEndsTheBatchSilentlyAndStartIsIgnoredUntilItHasEnded) 
   EXPECT_EQ(Ops(), (std::vector<std::string>{"WP", "WD", "VP", "VD"})) << Logged();
   EXPECT_EQ(sim.ProgramWord(0xFF), 0x20FF);
 }
+
+INSTANTIATE_TEST_SUITE_P(Silent, AbortBatch, ::testing::Bool());
 
 // Stop during a step without a loop pauses nothing; the next loop runs, and
 // Abort then ends the batch at its next check.
