@@ -1,0 +1,228 @@
+// ops_bench: the whole program's chip operations on the simulated programmer
+// over a throttled 9600-baud line: a full program memory read, blank check,
+// write and verify of "16f628a" (2048 words), on the Qt widgetset (offscreen)
+// and on the headless one. For each it prints the wall time beside the
+// line's bound and their ratio, and the processor time the program spent;
+// then the processor time while a write stream stands paused for 1 s.
+// Targets: each time within 2 % of its bound; under 5 % of one core while
+// paused and while waiting (the blank check is mostly its 25 ms waits).
+//
+// The bound is the time the bytes that must follow one another take on the
+// line at 960 bytes/s, plus the program's fixed waits: a register command is
+// 6 bytes out and its 06h back, a register read 4 out and 3 back; a block
+// read is its command and 34 digits; a stream block is 36 bytes and its
+// receipt, its completion travelling while the next block goes out (so only
+// the last one counts); a blank-check block is its two commands, then the
+// fixed 25 ms wait, during which its answer byte arrives.
+//
+// Usage: ops_bench [--qt | --headless] (both by default).
+#include <QApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "images/ProgMem.h"
+#include "link/ProgrammerLink.h"
+#include "main/Program.h"
+#include "main/toviku.h"
+#include "platform/Forms.h"
+#include "platform/headless/Headless.h"
+#include "platform/qt/QtWidgetset.h"
+#include "platform/services/Conversions.h"
+#include "tools/picsim/PicSim.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kBytesPerSecond = 960.0;  // 9600 baud, 10 bits a byte
+constexpr unsigned kWords = 2048;          // the program memory of "16f628a"
+constexpr unsigned kCommand = 6 + 1;       // register write, OR or AND with its acknowledgement
+constexpr unsigned kPowerOn = 3 * kCommand, kPowerOff = kCommand;
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Figure {
+  double wall = 0, cpu = 0;  // [s]
+};
+
+Figure Measure(const std::function<bool()>& run, bool& ok) {
+  const auto wall0 = Clock::now();
+  const double cpu0 = CpuSeconds();
+  ok = run();
+  return {std::chrono::duration<double>(Clock::now() - wall0).count(), CpuSeconds() - cpu0};
+}
+
+// Bounds [s] of the four operations over the whole range.
+double ReadBound() {
+  const unsigned blocks = kWords / 8;
+  const unsigned bytes = kPowerOn + 4 * kCommand + blocks * (kCommand + 2 * 17) + kPowerOff;
+  return bytes / kBytesPerSecond;
+}
+double BlankBound() {
+  const unsigned blocks = kWords / 64;
+  const unsigned bytes = kPowerOn + 3 * kCommand + blocks * 2 * kCommand + kPowerOff;
+  return bytes / kBytesPerSecond + blocks * 0.025;
+}
+double StreamBound() {
+  const unsigned blocks = kWords / 8;
+  const unsigned bytes = kPowerOn + 2 * kCommand + blocks * (36 + 1) + 1 + kPowerOff;
+  return bytes / kBytesPerSecond;
+}
+
+int failures = 0;
+
+void PrintOp(const char* ws, const char* what, bool ok, const Figure& f, double bound) {
+  const double ratio = f.wall / bound;
+  const bool within = ok && ratio <= 1.02;
+  if (!within) ++failures;
+  std::printf("%-9s %-22s %s  wall %8.1f ms  bound %8.1f ms  ratio %6.4f  cpu %7.1f ms (%5.2f %% of one core)%s\n", ws,
+              what, ok ? "ok    " : "FAILED", f.wall * 1e3, bound * 1e3, ratio, f.cpu * 1e3,
+              f.wall > 0 ? 100.0 * f.cpu / f.wall : 0.0, within ? "" : "  <-- over 2 %");
+}
+
+void PrintPause(const char* ws, const char* what, const Figure& f) {
+  const double share = f.wall > 0 ? 100.0 * f.cpu / f.wall : 0.0;
+  if (share >= 5.0) ++failures;
+  std::printf("%-9s %-22s        wall %8.1f ms  cpu %7.2f ms (%5.2f %% of one core)%s\n", ws, what, f.wall * 1e3,
+              f.cpu * 1e3, share, share < 5.0 ? "" : "  <-- over 5 %");
+}
+
+// The program's windows on `ws`, reading a settings file that names the
+// simulator's pty, under a temporary settings root.
+bool StartProgram(platform::Widgetset& ws, const std::string& root, const std::string& pty) {
+  const std::string folder = root + ProgrammerLink::GetLoginName();
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/.tovik.conf") << "[Main]\nComPort=" << pty << "\n";
+  toviku::SettingsRoot = root;
+  platform::ResetPlatform();
+  program::InitModules();
+  platform::Application().Initialize(ws);
+  program::CreateWindows();
+  if (!toviku::MainForm || !ProgrammerLink::PortReady) return false;
+  toviku::MainForm->Show();
+  platform::Application().ProcessMessages();
+  return true;
+}
+
+// `after(ms, action)` runs `action` from the event loop `ms` after now.
+using After = std::function<void(int, std::function<void()>)>;
+
+void RunFigures(const char* ws, picsim::Simulator& sim, const After& after) {
+  toviku::TMainForm& f = *toviku::MainForm;
+  sim.SelectDevice("16f628a");
+  f.SetDeviceValues("16f628a", false);
+  f.ProgStartMaskEdit->SetText("0000");
+  f.ProgEndMaskEdit->SetText(platform::IntToHex(kWords - 1, 4));
+  sim.SetThrottle(true);
+  f.HideAll();
+  bool ok = false;
+
+  Figure fig = Measure([&f] { return f.PicReadProgMem(); }, ok);
+  PrintOp(ws, "program memory read", ok, fig, ReadBound());
+  fig = Measure([&f] { return f.PicBlancProgMem(); }, ok);
+  PrintOp(ws, "blank check", ok, fig, BlankBound());
+
+  platform::TStringGrid& g = *ProgMem::ProgMemForm->PMemViewSG;
+  for (unsigned a = 0; a < kWords; ++a)
+    g.SetCells(int(a % 16 + 1), int(a / 16 + 1), platform::IntToHex((0x0A5 + 0x13 * a) & 0x3FFF, 4));
+  fig = Measure([&f] { return f.PicWriteProgMem(); }, ok);
+  PrintOp(ws, "write", ok, fig, StreamBound());
+  fig = Measure([&f] { return f.PicVerifyProgMem(); }, ok);
+  PrintOp(ws, "verify", ok, fig, StreamBound());
+
+  // A verify stopped for 1 s a little way in; the processor time counts from
+  // Stop to Continue.
+  Figure paused;
+  double cpu0 = 0;
+  Clock::time_point wall0{};
+  after(500, [&] {
+    f.StopBtnClick(nullptr);
+    cpu0 = CpuSeconds();
+    wall0 = Clock::now();
+    after(1000, [&] {
+      paused = {std::chrono::duration<double>(Clock::now() - wall0).count(), CpuSeconds() - cpu0};
+      f.ContinueBtnClick(nullptr);
+    });
+  });
+  const bool verified = f.PicVerifyProgMem();
+  if (!verified) {
+    ++failures;
+    std::printf("%-9s paused verify FAILED\n", ws);
+  }
+  PrintPause(ws, "verify paused, 1 s", paused);
+  f.UnHideAll();
+  sim.SetThrottle(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool qt = true, headless = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--qt")
+      headless = false;
+    else if (a == "--headless")
+      qt = false;
+    else {
+      std::fprintf(stderr, "usage: ops_bench [--qt | --headless]\n");
+      return 2;
+    }
+  }
+  char tmpl[] = "/tmp/ops_bench.XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const std::string root = std::string(tmpl) + "/";
+  picsim::Simulator sim("16f628a");
+  if (!sim.Start()) {
+    std::fprintf(stderr, "ops_bench: no pty for the simulator\n");
+    return 1;
+  }
+  std::printf("16f628a, %u words, throttled 9600-baud line (960 bytes/s)\n", kWords);
+  int rc = 0;
+  if (qt) {
+    int qtArgc = 3;
+    char platformFlag[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* qtArgv[] = {argv[0], platformFlag, offscreen, nullptr};
+    QApplication qapp(qtArgc, qtArgv);
+    platform::qt::QtWidgetset ws;
+    if (StartProgram(ws, root, sim.SlavePath())) {
+      RunFigures("qt", sim, [](int ms, std::function<void()> action) { QTimer::singleShot(ms, action); });
+    } else {
+      std::fprintf(stderr, "ops_bench: the program did not start on Qt\n");
+      rc = 1;
+    }
+    ProgrammerLink::PortClose();
+    platform::ResetPlatform();
+  }
+  if (headless) {
+    platform::headless::Headless ws;
+    if (StartProgram(ws, root, sim.SlavePath())) {
+      RunFigures("headless", sim, [&ws](int ms, std::function<void()> action) {
+        const auto at = Clock::now() + std::chrono::milliseconds(ms);
+        ws.PostWhen([at] { return Clock::now() >= at; }, std::move(action));
+      });
+    } else {
+      std::fprintf(stderr, "ops_bench: the program did not start headless\n");
+      rc = 1;
+    }
+    ProgrammerLink::PortClose();
+    platform::ResetPlatform();
+  }
+  sim.Stop();
+  std::filesystem::remove_all(tmpl);
+  if (failures) std::printf("%d figure(s) off target\n", failures);
+  return rc;
+}
