@@ -10,6 +10,7 @@
 #include "link/ProgrammerLink.h"
 #include "main/toviku.h"
 #include "platform/Dialogs.h"
+#include "platform/services/Exceptions.h"
 #include "tests/stream/StreamFixture.h"
 
 using namespace std::chrono_literals;
@@ -266,6 +267,35 @@ TEST_F(StreamTest, RefusedReceiptEndsTheRunWithoutDialog) {
     EXPECT_THAT(ws.Boxes(), IsEmpty());
     EXPECT_EQ(sim.ProgramWord(uint16_t(8 * block)), 0x3FFF);
     EXPECT_FALSE(sim.Powered());
+  }
+}
+
+// A cell that is not hexadecimal ends the run with the conversion error, and
+// the target is still switched off: the block holding the cell is checked
+// before any of it goes out, so the power-off reaches the programmer as a
+// frame of its own and not as the tail of a broken block.
+TEST_F(StreamTest, CellThatIsNoNumberEndsTheRunWithTheTargetOff) {
+  for (bool data : {false, true}) {
+    SCOPED_TRACE(data ? "data" : "program");
+    Use("16f628a");
+    if (data) {
+      SetDataRange(0x00, 0x13);
+      FillDataImage(0, 20);
+      SetDataCell(0x0B, "X1");
+    } else {
+      SetProgRange(0x0000, 0x0013);
+      FillProgImage(0, 20);
+      SetProgCell(0x000B, "12G4");
+    }
+    try {
+      Run(false, data);
+      ADD_FAILURE() << "no conversion error";
+    } catch (const platform::EConvertError& e) {
+      EXPECT_STREQ(e.what(), data ? "\"$X1\" is an invalid integer" : "\"$12G4\" is an invalid integer");
+    }
+    ExpectPoweredOff();
+    EXPECT_EQ(StreamView(), "Start B0+8 R0 C0");  // block 1 never started
+    Drain();
   }
 }
 
