@@ -52,12 +52,12 @@ class PicOpsOnSim : public apptest::AppFixture {
     };
   }
 
-  // A fresh chip of `device`, the same profile as the current device, the target
+  // A fresh chip of `part`, the same profile as the current device, the target
   // powered on (unless told otherwise), and the records cleared.
-  void Use(std::string_view device, bool powerOn = true) {
-    ASSERT_TRUE(sim.SelectDevice(device));
-    PicDevices::FindDevice(device, toviku::CurDev);
-    ASSERT_EQ(toviku::CurDev.Name, device);
+  void Use(std::string_view part, bool powerOn = true) {
+    ASSERT_TRUE(sim.SelectDevice(part));
+    PicDevices::FindDevice(part, toviku::CurDev);
+    ASSERT_EQ(toviku::CurDev.Name, part);
     if (powerOn) {
       ASSERT_TRUE(PicOps::PowerOn(toviku::CurDev.Socket, toviku::CurDev.Flags));
     }
