@@ -75,7 +75,7 @@ bool EraseSequence(TMainForm& f, EraseGroup group) {
 // the image cell of the last program address and into the calibration field,
 // so that the user can write it back, as after reading it from the chip.
 void KeepCalibration(TMainForm& f, uint16_t word) {
-  ProgMem::ProgMemForm->PMemViewSG->SetCells(CurDev.PMLast % 16 + 1, CurDev.PMLast / 16 + 1, IntToHex(word, 4));
+  ProgMem::SetWordText(CurDev.PMLast, IntToHex(word, 4));
   f.OscalMaskEdit->SetText(IntToHex(word & 0xFF, 2));
 }
 
