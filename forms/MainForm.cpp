@@ -32,6 +32,7 @@ constexpr int kStep = 17;  // one box in a column of boxes
 constexpr int kPad = 6;    // left padding inside a group
 
 constexpr int kRow1 = 6;                  // Device, Protection
+constexpr int kRow1Wider = 30;            // the device group's extra width in row 1
 constexpr int kRow2 = kRow1 + kRowH + 5;  // Configuration Options | Oscillator, memory ranges
 constexpr int kOptH = 23 + 9 * kStep + 2;
 constexpr int kRangeTop = kRow2 + kRowH + 5;
@@ -150,17 +151,19 @@ platform::FormDef MainFormDef() {
   std::vector<ControlDef>& c = f.controls;
 
   // Row 1: the part and where it sits; the protection choice.
-  c.push_back(Group("DeviceBox", {kColA, kRow1, kColAW, kRowH}, "Device"));
-  c.push_back(DropDown("DeviceComboBox", "DeviceBox", {kPad, 1, 125, 22},
+  // The device list is wide enough for the longest catalogue name; row 1 gives
+  // the protection list the room it does not need.
+  c.push_back(Group("DeviceBox", {kColA, kRow1, kColAW + kRow1Wider, kRowH}, "Device"));
+  c.push_back(DropDown("DeviceComboBox", "DeviceBox", {kPad, 1, 125 + kRow1Wider, 22},
                        {{"OnChange", "DeviceComboBoxChange"}, {"OnKeyPress", "DeviceComboBoxKeyPress"}}));
-  c.push_back(Radio("ZifRbtn1", "DeviceBox", {141, 2, 46, 20}, "Zif", "Use On Board ZIF", true));
-  c.push_back(Radio("ICSPRbtn", "DeviceBox", {193, 2, 56, 20}, "ICSP",
+  c.push_back(Radio("ZifRbtn1", "DeviceBox", {141 + kRow1Wider, 2, 46, 20}, "Zif", "Use On Board ZIF", true));
+  c.push_back(Radio("ICSPRbtn", "DeviceBox", {193 + kRow1Wider, 2, 56, 20}, "ICSP",
                     "Use In C"
                     "\xDD"
                     "rcuit Programming Connector",
                     false));
-  c.push_back(Group("ProtectionBox", {kColB, kRow1, kColBCW, kRowH}, "Protection"));
-  c.push_back(DropDown("ProtectComboBox", "ProtectionBox", {kPad, 1, kColBCW - 6 - 2 * kPad, 22},
+  c.push_back(Group("ProtectionBox", {kColB + kRow1Wider, kRow1, kColBCW - kRow1Wider, kRowH}, "Protection"));
+  c.push_back(DropDown("ProtectComboBox", "ProtectionBox", {kPad, 1, kColBCW - kRow1Wider - 6 - 2 * kPad, 22},
                        {{"OnKeyPress", "ProtectComboBoxKeyPress"}}));
 
   // Row 2, left: the configuration options, one box per line.
