@@ -289,6 +289,9 @@ extern const char* const BuildStr;               // the build tag shown by About
 // The program keeps "/home/"; tests, the window renderer and the benchmarks
 // point it at a folder of their own before the windows are created.
 extern std::string SettingsRoot;
+// The port a settings file without "ComPort" names: "/dev/ttyS0". Tests point
+// it at a path of their own, so that no run of theirs opens a real port.
+extern std::string DefaultPortName;
 
 // Batch and loop control.
 extern bool Stopped;                                       // the user paused the running loop
@@ -304,9 +307,6 @@ extern std::string HexFileName;  // set by the last HEX load without the warning
 // operation is refused and the main window does not close.
 extern int OperationDepth;
 inline bool OperationRunning() { return OperationDepth > 0; }
-// The port a settings file without "ComPort" names: "/dev/ttyS0". Tests point
-// it at a path of their own, so that no run of theirs opens a real port.
-extern std::string DefaultPortName;
 // Marks one chip operation for its lifetime, also when an error escapes it.
 class ChipOperation {
  public:
