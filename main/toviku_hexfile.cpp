@@ -26,8 +26,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kProgWords = 8192;     // program image [words]
-constexpr int kDataBytes = 256;      // data EEPROM image [bytes]
 constexpr int kEepromBase = 0x2100;  // word address of EEPROM byte 0 in HEX files
 constexpr int kRecordWords = 8;      // words per saved record
 
@@ -38,11 +36,10 @@ int DigitValue(char c) {
   return 0;  // the parser let only hexadecimal digits through
 }
 
-// The grids ignore a write outside them; a record that runs off an image must
-// end the load instead, with the words before it stored.
-void SetImageCell(TStringGrid& grid, int a, int size, const char* image, const std::string& text) {
+// The image writers ignore a word outside the image; a record that runs off
+// an image must end the load instead, with the words before it stored.
+void CheckInImage(int a, int size, const char* image) {
   if (a >= size) throw std::out_of_range(std::string(image) + " address " + IntToHex(a, 4) + "h is outside the image");
-  grid.SetCells(a % 16 + 1, a / 16 + 1, text);
 }
 
 std::string CaptionFor(const std::string& path) {
@@ -139,8 +136,6 @@ bool TMainForm::LoadPicFile(bool ShowResult) {
 
   int progHigh = 0, dataHigh = 0;
   bool progFound = false, dataFound = false, configFound = false, idFound = false;
-  TStringGrid& prog = *ProgMem::ProgMemForm->PMemViewSG;
-  TStringGrid& data = *DataMem::DataMemForm->DMemEditSG;
 
   TextReader file(fileName);
   HexRecords::HexRecordReader records;
@@ -151,14 +146,20 @@ bool TMainForm::LoadPicFile(bool ShowResult) {
   // One record, or the part of one that lies in a single area.
   auto take = [&](int a, int w, const std::string& text) {
     if (PrgMemTargetCbx->Checked() && a <= CurDev.PMLast && w > 0) {
-      for (int i = 0; i < w; ++i) SetImageCell(prog, a + i, kProgWords, "Program memory", text.substr(4 * i, 4));
+      for (int i = 0; i < w; ++i) {
+        CheckInImage(a + i, ProgMem::kProgWords, "Program memory");
+        ProgMem::SetWordText(a + i, text.substr(4 * static_cast<std::size_t>(i), 4));
+      }
       progFound = true;
       progHigh = std::max(progHigh, a + w - 1);
     }
     if (DataMemTargetCbx->Checked() && a >= kEepromBase && a <= kEepromBase + CurDev.DMLast && w > 0) {
       const int e = a - kEepromBase;
       // The EEPROM byte is the word's low byte; its high byte is not used.
-      for (int i = 0; i < w; ++i) SetImageCell(data, e + i, kDataBytes, "Data memory", text.substr(4 * i + 2, 2));
+      for (int i = 0; i < w; ++i) {
+        CheckInImage(e + i, DataMem::kDataBytes, "Data memory");
+        DataMem::SetByteText(e + i, text.substr(4 * static_cast<std::size_t>(i) + 2, 2));
+      }
       dataFound = true;
       dataHigh = std::max(dataHigh, e + w - 1);
     }

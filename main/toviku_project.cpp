@@ -159,7 +159,7 @@ void TMainForm::LoadOscalMenuItemClick(TObject*) {
     if (a != CurDev.PMLast || records.Count < 1) continue;
     found = true;
     const std::string word = records.Data.substr(0, 4);
-    ProgMem::ProgMemForm->PMemViewSG->SetCells(a % 16 + 1, a / 16 + 1, word);
+    ProgMem::SetWordText(a, word);
     OscalMaskEdit->SetText(IntToHex(StrToInt("$" + word) & 0xFF, 2));
   }
   file.Close();
