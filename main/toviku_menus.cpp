@@ -13,7 +13,11 @@ using namespace platform;
 using ProgrammerLink::PortName;
 using ProgrammerLink::PortReady;
 
+// The port entries never act under a running chip operation (a single read
+// leaves the System menu usable): re-opening or closing the descriptor would
+// cut the operation's exchange.
 void TMainForm::SystemSelectPortMenuItemClick(TObject*) {
+  if (OperationRunning()) return;
   comselectu::ComSelectDlg->ComNameEdit->SetText(PortName);
   comselectu::ComSelectDlg->ShowModal();
   if (comselectu::ComSelectDlg->ModalResult() != mrOk) return;
@@ -34,6 +38,7 @@ void TMainForm::SystemSelectPortMenuItemClick(TObject*) {
 }
 
 void TMainForm::SystemInitPortMenuItemClick(TObject*) {
+  if (OperationRunning()) return;
   if (ProgrammerLink::PortOpen(PortName)) {
     PortReady = true;
     ShowMessage("Communication Port " + PortName + " initialised...");
@@ -44,6 +49,7 @@ void TMainForm::SystemInitPortMenuItemClick(TObject*) {
 }
 
 void TMainForm::SystemReleasePortMenuItemClick(TObject*) {
+  if (OperationRunning()) return;
   if (!ProgrammerLink::PortClose()) return;  // no port was open: nothing to report
   PortReady = false;
   ShowMessage("Communication Port " + PortName + " Released");

@@ -206,6 +206,24 @@ TEST_F(PortMenu, ReleasePortClosesAnOpenPortAndIsSilentWithoutOne) {
   EXPECT_FALSE(pl::PortReady);
 }
 
+TEST_F(PortMenu, ThePortEntriesDoNothingWhileAChipOperationRuns) {
+  const int fd = pl::PortHandle;
+  {
+    toviku::ChipOperation running;
+    // No dialog, no box (the headless widgetset fails the test on either).
+    ASSERT_TRUE(ws.Click(*Main().SystemSelectPortMenuItem));
+    ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+    ASSERT_TRUE(ws.Click(*Main().SystemReleasePortMenuItem));
+    EXPECT_EQ(pl::PortHandle, fd);
+    EXPECT_TRUE(IsOpenDescriptor(fd));
+    EXPECT_TRUE(pl::PortReady);
+  }
+  EXPECT_TRUE(Reaches(sim));
+  ExpectPlain("Communication Port " + sim.SlavePath() + " Released");
+  ASSERT_TRUE(ws.Click(*Main().SystemReleasePortMenuItem));
+  EXPECT_FALSE(pl::PortReady);
+}
+
 // ---- only a terminal is a serial port ---------------------------------------------
 
 TEST_F(PortMenu, APathThatIsNoTerminalIsClosedAgainUnwritten) {
