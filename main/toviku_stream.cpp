@@ -49,17 +49,37 @@ bool LineAlive() {
   return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
+// One run, with the replies the programmer still owes it: a block that went
+// out owes its receipt and its completion. After a refused completion the
+// programmer has stopped its stream and a later block gets only its refused
+// receipt; a refused receipt drops its block.
+struct Stream : TMainForm::StreamState {
+  unsigned RepliesDue = 0;
+};
+
 // Switches the target off when the run leaves by any way, an escaping
 // conversion error of an image cell included; made once power-on succeeded.
+// The chip finishes a block in flight whatever the run does, so the replies
+// still due are taken off the line first (each within the link's 0.2 s, up
+// to the first that does not come): else the power-off would take a late
+// reply for its own acknowledgement, its own 06h would stay on the line for
+// the next command, and the run would end before the programmer has
+// switched the target off.
 class PowerOffOnExit {
  public:
-  explicit PowerOffOnExit(TMainForm& f) : f_(f) {}
-  ~PowerOffOnExit() { f_.PicPowerOff(); }
+  PowerOffOnExit(TMainForm& f, const Stream& S) : f_(f), S_(S) {}
+  ~PowerOffOnExit() {
+    uint8_t late = 0;
+    for (unsigned i = 0; i < S_.RepliesDue && ProgrammerLink::PortReadByte(late); ++i) {
+    }
+    f_.PicPowerOff();
+  }
   PowerOffOnExit(const PowerOffOnExit&) = delete;
   PowerOffOnExit& operator=(const PowerOffOnExit&) = delete;
 
  private:
   TMainForm& f_;
+  const Stream& S_;
 };
 
 // Everything before the first block: status text, the 12-bit core's step off
@@ -93,10 +113,18 @@ bool SendBlock(const TMainForm::StreamState& S, uint16_t n) {
   return S.Data ? PicOps::SendDataMemBlock(S.NextAddr, n) : PicOps::SendProgMemBlock(S.NextAddr, n);
 }
 
+// The error step takes the refused receipt off the line, if one is due, and
+// either restarts the stream or ends the run: nothing is owed after it.
+bool FailedReply(TMainForm& f, Stream& S, bool Final) {
+  const bool goOn = f.WorkLoopError(S, Final);
+  S.RepliesDue = 0;
+  return goOn;
+}
+
 // The turns of one run. A turn sends at most one block and reads at most one
 // byte, so the window waits at most one block and one 0.2 s read. `Rows`: the
 // 8-word parts' write, whole blocks only and no error step.
-bool RunStream(TMainForm& f, TMainForm::StreamState& S, bool Rows) {
+bool RunStream(TMainForm& f, Stream& S, bool Rows) {
   for (;;) {
     if (!Stopped) {
       if (!S.AwaitingReceipt) {
@@ -107,31 +135,38 @@ bool RunStream(TMainForm& f, TMainForm::StreamState& S, bool Rows) {
           n = static_cast<uint16_t>(S.EndExcl - S.NextAddr);
         if (n != 0) {
           if (!SendBlock(S, n)) return false;
+          S.RepliesDue += 2;
           S.AwaitingReceipt = true;
           S.InFlight = static_cast<uint16_t>(S.InFlight + n);
           S.NextAddr = static_cast<uint16_t>(S.NextAddr + n);
         }
       }
       if (ProgrammerLink::PortReadByte(S.Reply)) {
+        if (S.RepliesDue > 0) --S.RepliesDue;
         if (S.AwaitingReceipt && S.AwaitingDone) {
           // The older block's completion; its successor awaits its receipt.
           if (S.Reply == kAck) {
             f.ProgressBar->StepIt();
             S.AwaitingDone = false;
             S.InFlight = static_cast<uint16_t>(S.InFlight - kBlockWords);
-          } else if (Rows || !f.WorkLoopError(S, false)) {
-            return false;
+          } else {
+            S.RepliesDue = 1;  // the successor's refused receipt
+            if (Rows || !FailedReply(f, S, false)) return false;
           }
         } else if (S.AwaitingReceipt) {
           // A refused receipt means the block never reached the chip: no
           // position to report, nothing to retry.
-          if (S.Reply != kAck) return false;
+          if (S.Reply != kAck) {
+            S.RepliesDue = 0;
+            return false;
+          }
           S.AwaitingReceipt = false;
           S.AwaitingDone = true;
         } else if (S.Reply == kAck) {
           WorkDone = true;  // the final reply
-        } else if (Rows || !f.WorkLoopError(S, true)) {
-          return false;
+        } else {
+          S.RepliesDue = 0;
+          if (Rows || !FailedReply(f, S, true)) return false;
         }
       } else if (!LineAlive()) {
         return false;
@@ -154,11 +189,11 @@ bool RunStream(TMainForm& f, TMainForm::StreamState& S, bool Rows) {
 bool TMainForm::WorkLoop(bool Verify, bool Data) {
   ChipOperation op;
   Stopped = AbortRequested = WorkDone = false;
-  StreamState S;
+  Stream S;
   S.Verify = Verify;
   S.Data = Data;
   if (!PicPowerOn()) return false;
-  PowerOffOnExit off(*this);
+  PowerOffOnExit off(*this, S);
   if (!PrepareStream(*this, S, Data && IsEightWordPart())) return false;
   return RunStream(*this, S, false);
 }
@@ -175,11 +210,11 @@ bool TMainForm::WorkLoop_Pkg8(bool Data) {
   if (TryStrToInt("$" + startEdit.Text(), first) && TryStrToInt("$" + endEdit.Text(), last) &&
       ((first & 7) != 0 || (last & 7) != 7))
     return false;
-  StreamState S;
+  Stream S;
   S.Verify = false;
   S.Data = Data;
   if (!PicPowerOn()) return false;
-  PowerOffOnExit off(*this);
+  PowerOffOnExit off(*this, S);
   if (!PrepareStream(*this, S, false)) return false;
   return RunStream(*this, S, true);
 }

@@ -5,12 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "link/ProgrammerLink.h"
 #include "tests/ops/OpsFixture.h"
 
 using namespace ops_test;
 using toviku::TMainForm;
 
 namespace {
+
+// A block's replies are read inside its own turn, also when Stop or Abort
+// arrives while it is under way (between the bytes of a read, or in the wait
+// before a blank check's answer): after an abort nothing of the programmer's
+// is left on the line for the power-off or the next command to take.
+bool LineQuiet() {
+  uint8_t late = 0;
+  return !ProgrammerLink::PortReadByte(late);
+}
 
 struct Member {
   const char* name;
@@ -116,6 +126,7 @@ TEST_F(Pause, StopThenAbortEndsTheRangeAsASuccess) {
     EXPECT_FALSE(toviku::WorkDone);
     EXPECT_EQ(LastCommand(), "20|02");
     EXPECT_FALSE(sim.Powered());
+    EXPECT_TRUE(LineQuiet());
     // What was read stays in the image; nothing beyond it changed.
     for (unsigned a = 0; !m.blank && a < 32; ++a) {
       const bool read = a < 3 * m.block;
@@ -170,6 +181,8 @@ TEST_F(Pause, AbortWhileTheStopIsStillPendingSendsNoFurtherBlock) {
   ASSERT_TRUE((Main().*m.run)());
   EXPECT_EQ(BlockReads(), 2u);  // the block under way is finished, no other begun
   EXPECT_EQ(LastCommand(), "20|02");
+  EXPECT_FALSE(sim.Powered());
+  EXPECT_TRUE(LineQuiet());
   Main().UnHideAll();
 }
 

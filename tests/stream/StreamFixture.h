@@ -8,9 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "main/toviku.h"
@@ -171,28 +169,20 @@ class StreamFixture : public apptest::AppFixture {
     return n;
   }
 
-  // Waits until the simulator's log shows what `seen` looks for; false after
-  // `limit` (a safety net: the event comes within milliseconds).
-  bool WaitForLog(const std::function<bool(const std::vector<LogEntry>&)>& seen,
-                  std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!seen(sim.Log())) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-  }
-  // The target is off once the simulator has handled the power-off. A stream
-  // that ends with a byte still on the line makes the power-off take that
-  // byte as its acknowledgement, so the run can return before the simulator
-  // has got to the command: wait for it in the log.
+  // A run ends only once the programmer has acknowledged its power-off, the
+  // replies it still owed the stream read before: right after the run the
+  // simulator has handled the power-off, did nothing after it, and nothing
+  // is left on the line. A late reply taken for the power-off's
+  // acknowledgement would leave the power-off's own 06h behind.
   void ExpectPoweredOff() const {
-    EXPECT_TRUE(WaitForLog([](const std::vector<LogEntry>& log) {
-      for (const LogEntry& e : log)
-        if (e.kind == LogEntry::Kind::Or && e.reg == 0x20 && (e.value & 0x02)) return true;
-      return false;
-    })) << "no power-off";
-    EXPECT_FALSE(sim.Powered());
+    const std::vector<LogEntry> log = sim.Log();
+    const bool powered = sim.Powered();
+    ASSERT_FALSE(log.empty());
+    const LogEntry& last = log.back();
+    EXPECT_TRUE(last.kind == LogEntry::Kind::Or && last.reg == 0x20 && last.value == 0x02)
+        << "the power-off is not the last thing the programmer did: " << apptest::Render(log);
+    EXPECT_FALSE(powered);
+    EXPECT_EQ(Drain(), "");
   }
   // Everything still on the line, up to the first 0.2 s of silence.
   static std::string Drain() {

@@ -295,7 +295,6 @@ TEST_F(StreamTest, CellThatIsNoNumberEndsTheRunWithTheTargetOff) {
     }
     ExpectPoweredOff();
     EXPECT_EQ(StreamView(), "Start B0+8 R0 C0");  // block 1 never started
-    Drain();
   }
 }
 
@@ -407,6 +406,70 @@ TEST_F(StreamTest, NoReplyAtAllKeepsPollingUntilAborted) {
   Main().UnHideAll();
 }
 
+// A way out while the programmer still owes replies: the chip finishes the
+// block in flight and answers it late. The program takes those replies off
+// the line before the power-off, so that the power-off's acknowledgement is
+// its own: when the run returns, the simulator has handled the power-off, it
+// is the last thing in its log, and nothing is left on the line.
+TEST_F(StreamTest, RepliesStillDueAreReadBeforeThePowerOff) {
+  struct Case {
+    const char* name;
+    const char* device;
+    unsigned last;          // the range is 0000h to `last`
+    int failBlock;          // a completion that fails, or -1
+    int badCell;            // a cell that is no number, or -1
+    bool stopAfterReceipt;  // Stop as soon as block 0's receipt is read, then Abort
+    bool stopAfterDone;     // Stop once block 0's completion is read, then Abort
+    bool ok;
+    const char* view;
+  };
+  const Case cases[] = {
+      {"abort, block 0 in the chip", "16f628a", 0x13, -1, -1, true, false, true, "Start B0+8 R0 C0"},
+      {"abort, block 1 sent", "16f628a", 0x13, -1, -1, false, true, true, "Start B0+8 R0 B1+8 C0 R1 C1"},
+      {"8-word write, block 0 fails", "16f876a/877a", 0x17, 0, -1, false, false, false,
+       "Start B0+8 R0 B1+8 C0=15 R1=15"},
+      {"8-word write, block 1 fails", "16f873a/874a", 0x17, 1, -1, false, false, false,
+       "Start B0+8 R0 B1+8 C0 R1 B2+8 C1=15 R2=15"},
+      {"cell no number, block 0 in the chip", "16f628a", 0x13, -1, 0x0B, false, false, false, "Start B0+8 R0 C0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use(c.device);
+    sim.SetBlockTime(30ms);  // every completion comes late
+    SetProgRange(0x0000, c.last);
+    FillProgImage(0, c.last + 1);
+    if (c.failBlock >= 0) sim.FailStreamBlock(c.failBlock, 3);
+    if (c.badCell >= 0) SetProgCell(unsigned(c.badCell), "12G4");
+    Main().HideAll();
+    if (c.stopAfterReceipt)
+      ws.PostWhen(
+          [this] {
+            for (const LogEntry& e : sim.Log())
+              if (e.kind == LogEntry::Kind::Receipt && e.block == 0) return true;
+            return false;
+          },
+          [this] { ws.Click(*Main().StopBtn); });
+    if (c.stopAfterDone)
+      ws.PostWhen([] { return Main().ProgressBar->Position() >= 8; }, [this] { ws.Click(*Main().StopBtn); });
+    if (c.stopAfterReceipt || c.stopAfterDone) ws.Post([this] { ws.Click(*Main().AbortBtn); });
+    Watchdog watchdog(ws);
+    bool ok = false;
+    try {
+      ok = Main().PicWriteProgMem();
+      EXPECT_LT(c.badCell, 0) << "no conversion error";
+    } catch (const platform::EConvertError&) {
+      EXPECT_GE(c.badCell, 0);
+    }
+    ExpectPoweredOff();
+    watchdog.Done();
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(toviku::AbortRequested, c.stopAfterReceipt || c.stopAfterDone);
+    EXPECT_EQ(StreamView(), c.view);
+    Main().UnHideAll();
+    ws.VerifyExpectations();
+  }
+}
+
 // ---- the 8-word write -----------------------------------------------------------
 
 TEST_F(StreamTest, EightWordPartsWriteWholeRowsWithoutDialog) {
@@ -432,10 +495,9 @@ TEST_F(StreamTest, EightWordPartsWriteWholeRowsWithoutDialog) {
     EXPECT_EQ(Main().PicWriteProgMem(), c.ok);
     EXPECT_EQ(StreamView(), c.view);
     EXPECT_THAT(ws.Boxes(), IsEmpty());
-    // A failed completion leaves the next block's refused receipt on the line:
-    // with no error step to take it, the power-off takes it as its reply.
+    // A failed completion is followed by the next block's refused receipt,
+    // which the run takes off the line before its power-off.
     ExpectPoweredOff();
-    EXPECT_EQ(Drain(), c.failBlock == 0 || c.failBlock == 1 ? "\x06" : "");
     if (c.ok) {
       for (unsigned a = 0; a < 25; ++a) EXPECT_EQ(sim.ProgramWord(uint16_t(a)), a < 24 ? Pattern(a) : 0x3FFF) << a;
       // Their verify is the ordinary stream, dialog included.
@@ -538,7 +600,7 @@ TEST_F(PausedStream, StopThenAbortEndsAtTheNextTurn) {
   EXPECT_EQ(Blocks(), 2u);  // nothing more went out
   EXPECT_EQ(progressAtPause, 8);
   EXPECT_EQ(Main().ProgressBar->Position(), 16);  // the one step at the end
-  // The unread receipt of block 1 makes the power-off's reply late.
+  // The receipt and completion of block 1 are read before the power-off.
   ExpectPoweredOff();
   for (unsigned a = 0; a < 20; ++a) EXPECT_EQ(sim.ProgramWord(uint16_t(a)), a < 16 ? Pattern(a) : 0x3FFF) << a;
   Main().UnHideAll();
