@@ -27,7 +27,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -43,6 +42,7 @@
 #include "platform/Forms.h"
 #include "platform/qt/QtWidgetset.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/Gpasm.h"
 #include "tools/picsim/PicSim.h"
 
 #ifndef TOVIK_GPASM
@@ -90,21 +90,10 @@ bool ReadHexWords(const std::string& path, HexWords& out, std::string& error) {
   return false;
 }
 
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 // A program for the part as gpasm writes it (INHX32, with its extended
 // address record): code at the reset and interrupt vectors, a table further
 // up, and the configuration word.
 bool Assemble(const std::string& dir, std::string& hexPath, std::string& error) {
-  const std::string gpasm = TOVIK_GPASM;
-  if (gpasm.empty() || access(gpasm.c_str(), X_OK) != 0) {
-    error = "gpasm not found: install gputils (./tovik.sh test does) and configure again";
-    return false;
-  }
   std::ostringstream src;
   src << "        processor 16f628a\n"
       << "        __config 0x3F18\n"
@@ -118,21 +107,9 @@ bool Assemble(const std::string& dir, std::string& hexPath, std::string& error) 
   src << "        end\n";
   const std::string asmPath = dir + "/blink.asm";
   hexPath = dir + "/blink.hex";
-  std::ofstream(asmPath) << src.str();
-  const std::string cmd = Quoted(gpasm) + " -a inhx32 -o " + Quoted(hexPath) + " " + Quoted(asmPath) + " 2>&1";
-  std::string output;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) {
-    error = "cannot run " + cmd;
-    return false;
-  }
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) output += buf;
-  if (pclose(p) != 0 || !output.empty()) {
-    error = cmd + ":\n" + output;
-    return false;
-  }
-  return true;
+  const ::testing::AssertionResult ok = gpasmtest::Assemble(TOVIK_GPASM, src.str(), "inhx32", asmPath, hexPath);
+  if (!ok) error = ok.message();
+  return bool(ok);
 }
 
 // Steps a person takes, each when the window shows what it waits for. Every

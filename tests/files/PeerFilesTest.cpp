@@ -5,17 +5,13 @@
 // address record and CR LF or CR line ends. Loading any of them puts every
 // word of the file into the images and fields; saving and loading again
 // gives the same images, and srec_cmp finds the file's data in the saved file.
-#include <stdio.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FilesFixture.h"
+#include "tests/support/Gpasm.h"
 
 #ifndef TOVIK_GPASM
 #error "TOVIK_GPASM (the path of gpasm, empty when not found) must be defined by the build"
@@ -89,81 +85,20 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-// Program words: runs that start inside a record, cross record boundaries,
-// fill whole records, and end on the part's last address.
+using gpasmtest::Hex;
+using gpasmtest::Quoted;
+using gpasmtest::RunCommand;
+using gpasmtest::Tool;
+
+// Program words in runs (one of 150 words, so across several long records),
+// and EEPROM bytes; see gpasmtest::ProgramWords and EepromBytes.
 std::map<int, uint16_t> ProgramWords(const Chip& chip) {
-  std::map<int, uint16_t> words;
-  auto run = [&](int from, int n) {
-    for (int a = from; a < from + n; ++a)
-      words[a] = static_cast<uint16_t>((static_cast<unsigned>(a) * 0x9E37u + 0x1A5u) & chip.wordMask);
-  };
-  run(0x0000, 3);
-  run(0x000D, 12);
-  run(0x0040, 150);
-  run(chip.lastProg - 8, 9);
-  return words;
+  return gpasmtest::ProgramWords(chip.lastProg, chip.wordMask, 150);
 }
-
-// Data EEPROM: one run from byte 0 that stops three bytes short of the end.
-// One run, because gpasm takes an org inside the EEPROM region as an offset
-// in file bytes, while EEPROM byte e sits in the word at 2100h + e.
-std::map<int, uint8_t> EepromBytes(const Chip& chip) {
-  std::map<int, uint8_t> bytes;
-  for (int e = 0; e < chip.eepromSize - 3; ++e) bytes[e] = static_cast<uint8_t>((e * 0x4D + 0x3C) & 0xFF);
-  return bytes;
-}
-
-std::string Hex(unsigned v) { return "0x" + platform::IntToHex(v, 4); }
+std::map<int, uint8_t> EepromBytes(const Chip& chip) { return gpasmtest::EepromBytes(chip.eepromSize); }
 
 std::string Source(const Chip& chip) {
-  std::ostringstream s;
-  s << "        processor " << chip.gpasm << "\n"
-    << "        __config " << Hex(chip.config) << "\n"
-    << "        __idlocs 0x" << chip.id << "\n";
-  auto runs = [&s](const auto& values, unsigned base, const char* directive) {
-    int next = -2, onLine = 0;
-    for (const auto& [a, v] : values) {
-      if (a != next) s << "\n        org " << Hex(base + static_cast<unsigned>(a));
-      if (a != next || onLine == 8) {
-        s << "\n        " << directive << " " << Hex(v);
-        onLine = 1;
-      } else {
-        s << ", " << Hex(v);
-        ++onLine;
-      }
-      next = a + 1;
-    }
-  };
-  runs(ProgramWords(chip), 0, "dw");
-  runs(EepromBytes(chip), 0x2100, "de");
-  s << "\n        end\n";
-  return s.str();
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a shell command; its exit status and everything it printed.
-int RunCommand(const std::string& cmd, std::string& output) {
-  output.clear();
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) output += buf;
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-::testing::AssertionResult Tool(const std::string& path, const char* name) {
-  if (path.empty())
-    return ::testing::AssertionFailure() << name << " was not found when the build was configured: install "
-                                         << (std::string(name) == "gpasm" ? "gputils" : "srecord")
-                                         << " (./tovik.sh test does) and configure again";
-  if (access(path.c_str(), X_OK) != 0) return ::testing::AssertionFailure() << name << " is no longer at " << path;
-  return ::testing::AssertionSuccess();
+  return gpasmtest::Source({chip.gpasm, chip.config, chip.id, ProgramWords(chip), EepromBytes(chip)});
 }
 
 class PeerFiles : public FilesTest, public ::testing::WithParamInterface<Case> {
@@ -172,20 +107,16 @@ class PeerFiles : public FilesTest, public ::testing::WithParamInterface<Case> {
 
   // The peer's file for this case.
   ::testing::AssertionResult Make(std::string& hexPath) {
-    if (auto ok = Tool(TOVIK_GPASM, "gpasm"); !ok) return ok;
-    const std::string asmPath = Path("prog.asm");
     const std::string gpasmHex = Path("gpasm.hex");
-    Put("prog.asm", Source(chip()));
-    std::string out;
-    const std::string cmd = Quoted(TOVIK_GPASM) + " -a " + GetParam().variant->gpasmFormat + " -o " + Quoted(gpasmHex) +
-                            " " + Quoted(asmPath);
-    // A warning means the source does not fit the part: the test's own mistake.
-    if (RunCommand(cmd, out) != 0 || !out.empty())
-      return ::testing::AssertionFailure() << cmd << ":\n" << out << "\nsource:\n" << Source(chip());
+    if (auto ok = gpasmtest::Assemble(TOVIK_GPASM, Source(chip()), GetParam().variant->gpasmFormat, Path("prog.asm"),
+                                      gpasmHex);
+        !ok)
+      return ok;
     hexPath = gpasmHex;
     if (!GetParam().variant->srecOptions) return ::testing::AssertionSuccess();
 
-    if (auto ok = Tool(TOVIK_SREC_CAT, "srec_cat"); !ok) return ok;
+    if (auto ok = Tool(TOVIK_SREC_CAT, "srec_cat", "srecord"); !ok) return ok;
+    std::string out;
     const std::string srec = Quoted(TOVIK_SREC_CAT) + " " + Quoted(gpasmHex) + " -intel " +
                              GetParam().variant->srecOptions + " > " + Quoted(Path("srec.hex"));
     if (RunCommand(srec, out) != 0 || !out.empty()) return ::testing::AssertionFailure() << srec << ":\n" << out;
@@ -195,7 +126,7 @@ class PeerFiles : public FilesTest, public ::testing::WithParamInterface<Case> {
 
   // srec_cmp: the gpasm file's data, the configuration word left out, is in `saved` unchanged.
   ::testing::AssertionResult PeerFindsTheData(const std::string& saved) {
-    if (auto ok = Tool(TOVIK_SREC_CMP, "srec_cmp"); !ok) return ok;
+    if (auto ok = Tool(TOVIK_SREC_CMP, "srec_cmp", "srecord"); !ok) return ok;
     const std::string config = " -exclude " + Hex(2u * chip().cfgAddr) + " " + Hex(2u * chip().cfgAddr + 2);
     const std::string cmd = Quoted(TOVIK_SREC_CMP) + " " + Quoted(Path("gpasm.hex")) + " -intel" + config + " " +
                             Quoted(saved) + " -intel -crop -within " + Quoted(Path("gpasm.hex")) + " -intel" + config;

@@ -7,18 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ImageWindows.h"
 #include "device/HexRecords.h"
 #include "platform/services/Conversions.h"
+#include "tests/support/Gpasm.h"
 
 #ifndef TOVIK_GPASM
 #error "TOVIK_GPASM (the path of gpasm, empty when not found) must be defined by the build"
@@ -66,64 +65,15 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-// Program words: runs that start inside a 16-byte record, cross record
-// boundaries, fill whole records, and end on the part's last address.
+// Program words in runs (one of 16 words: two whole 16-byte records), and
+// EEPROM bytes; see gpasmtest::ProgramWords and EepromBytes.
 std::map<int, uint16_t> ProgramWords(const Chip& chip) {
-  std::map<int, uint16_t> words;
-  auto run = [&](int from, int n) {
-    for (int a = from; a < from + n; ++a)
-      words[a] = static_cast<uint16_t>((static_cast<unsigned>(a) * 0x9E37u + 0x1A5u) & chip.wordMask);
-  };
-  run(0x0000, 3);
-  run(0x000D, 12);
-  run(0x0040, 16);
-  run(chip.lastProg - 8, 9);
-  return words;
+  return gpasmtest::ProgramWords(chip.lastProg, chip.wordMask, 16);
 }
-
-// Data EEPROM: one run from byte 0 that stops three bytes short of the end,
-// so the last record is a short one. One run, because gpasm (1.4) takes an
-// org inside the EEPROM region as an offset in file bytes (org 2104h lands at
-// byte address 4204h, EEPROM byte 2), while the program reads EEPROM byte e
-// at word 2100h + e; from 2100h on, one run of "de" agrees with both.
-std::map<int, uint8_t> EepromBytes(const Chip& chip) {
-  std::map<int, uint8_t> bytes;
-  for (int e = 0; e < chip.eepromSize - 3; ++e) bytes[e] = static_cast<uint8_t>((e * 0x4D + 0x3C) & 0xFF);
-  return bytes;
-}
-
-std::string Hex(unsigned v) { return "0x" + platform::IntToHex(v, 4); }
+std::map<int, uint8_t> EepromBytes(const Chip& chip) { return gpasmtest::EepromBytes(chip.eepromSize); }
 
 std::string Source(const Chip& chip) {
-  std::ostringstream s;
-  s << "        processor " << chip.name << "\n"
-    << "        __config " << Hex(chip.config) << "\n"
-    << "        __idlocs 0x" << chip.id << "\n";
-  // Runs of values from their org on, eight to a line.
-  auto runs = [&s](const auto& values, unsigned base, const char* directive) {
-    int next = -2, onLine = 0;
-    for (const auto& [a, v] : values) {
-      if (a != next) s << "\n        org " << Hex(base + static_cast<unsigned>(a));
-      if (a != next || onLine == 8) {
-        s << "\n        " << directive << " " << Hex(v);
-        onLine = 1;
-      } else {
-        s << ", " << Hex(v);
-        ++onLine;
-      }
-      next = a + 1;
-    }
-  };
-  runs(ProgramWords(chip), 0, "dw");
-  runs(EepromBytes(chip), 0x2100, "de");
-  s << "\n        end\n";
-  return s.str();
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+  return gpasmtest::Source({chip.name, chip.config, chip.id, ProgramWords(chip), EepromBytes(chip)});
 }
 
 class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<Case> {
@@ -141,29 +91,12 @@ class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<
 
   // Assembles the chip's program; the lines of the HEX file, or a failure.
   ::testing::AssertionResult Assemble(std::vector<std::string>& lines) {
-    const std::string gpasm = TOVIK_GPASM;
-    if (gpasm.empty())
-      return ::testing::AssertionFailure() << "gpasm was not found when the build was configured: install gputils "
-                                              "(./tovik.sh test does) and configure again";
-    if (access(gpasm.c_str(), X_OK) != 0)
-      return ::testing::AssertionFailure() << "gpasm is no longer at " << gpasm << ": install gputils";
     const Chip& chip = *GetParam().chip;
-    const std::string asmPath = dir_ + "/" + chip.name + ".asm";
     const std::string hexPath = dir_ + "/" + chip.name + ".hex";
-    std::ofstream(asmPath) << Source(chip);
-    const std::string cmd =
-        Quoted(gpasm) + " -a " + GetParam().format + " -o " + Quoted(hexPath) + " " + Quoted(asmPath) + " 2>&1";
-    std::string output;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return ::testing::AssertionFailure() << "cannot run " << cmd;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) output += buf;
-    const int status = pclose(p);
-    // A warning means the source does not fit the part: the test's own mistake.
-    if (status != 0 || !output.empty())
-      return ::testing::AssertionFailure() << cmd << " (status " << status << "):\n"
-                                           << output << "\nsource:\n"
-                                           << Source(chip);
+    if (auto ok =
+            gpasmtest::Assemble(TOVIK_GPASM, Source(chip), GetParam().format, dir_ + "/" + chip.name + ".asm", hexPath);
+        !ok)
+      return ok;
     std::ifstream in(hexPath);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     if (lines.empty()) return ::testing::AssertionFailure() << "gpasm wrote no records";
