@@ -26,24 +26,18 @@
 namespace filestest {
 namespace {
 
-struct Chip {
-  const char* gpasm;    // gpasm's processor name
-  const char* part;     // the catalogue's profile
-  int lastProg;         // last program word a program may use
-  unsigned wordMask;    // 12-bit or 14-bit core
-  int cfgAddr, idAddr;  // word addresses
-  int eepromSize;       // bytes; 0: none
-  uint16_t config;
-  const char* id;  // the ID code's four digits
+// A part as gpasm assembles for it, and the catalogue's profile of it.
+struct Chip : gpasmtest::Part {
+  const char* part;
 };
 
 const Chip kChips[] = {
-    {"16f628a", "16f628a", 0x07FF, 0x3FFF, 0x2007, 0x2000, 128, 0x3F18, "1A2B"},
-    {"16f84a", "16f84", 0x03FF, 0x3FFF, 0x2007, 0x2000, 64, 0x3FF1, "C0DE"},
+    {{"16f628a", 0x07FF, 0x3FFF, 0x2007, 0x2000, 128, 0x3F18, "1A2B"}, "16f628a"},
+    {{"16f84a", 0x03FF, 0x3FFF, 0x2007, 0x2000, 64, 0x3FF1, "C0DE"}, "16f84"},
     // 3FFh holds the factory calibration word; gpasm keeps code out of it.
-    {"12f675", "12f629/675", 0x03FE, 0x3FFF, 0x2007, 0x2000, 128, 0x31C4, "0675"},
-    {"12c508", "12c508/518", 0x01FF, 0x0FFF, 0x0FFF, 0x0200, 0, 0x0FEA, "508F"},
-    {"16f877a", "16f876a/877a", 0x1FFF, 0x3FFF, 0x2007, 0x2000, 256, 0x3F72, "877A"},
+    {{"12f675", 0x03FE, 0x3FFF, 0x2007, 0x2000, 128, 0x31C4, "0675"}, "12f629/675"},
+    {{"12c508", 0x01FF, 0x0FFF, 0x0FFF, 0x0200, 0, 0x0FEA, "508F"}, "12c508/518"},
+    {{"16f877a", 0x1FFF, 0x3FFF, 0x2007, 0x2000, 256, 0x3F72, "877A"}, "16f876a/877a"},
 };
 
 // How the file is made: gpasm's output as it is, or rewritten by srec_cat.
@@ -75,7 +69,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.chip->part << " " << c.variant->name; }
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
-  return std::string("p") + info.param.chip->gpasm + "_" + info.param.variant->name;
+  return std::string("p") + info.param.chip->processor + "_" + info.param.variant->name;
 }
 
 std::vector<Case> Cases() {
@@ -90,16 +84,8 @@ using gpasmtest::Quoted;
 using gpasmtest::RunCommand;
 using gpasmtest::Tool;
 
-// Program words in runs (one of 150 words, so across several long records),
-// and EEPROM bytes; see gpasmtest::ProgramWords and EepromBytes.
-std::map<int, uint16_t> ProgramWords(const Chip& chip) {
-  return gpasmtest::ProgramWords(chip.lastProg, chip.wordMask, 150);
-}
-std::map<int, uint8_t> EepromBytes(const Chip& chip) { return gpasmtest::EepromBytes(chip.eepromSize); }
-
-std::string Source(const Chip& chip) {
-  return gpasmtest::Source({chip.gpasm, chip.config, chip.id, ProgramWords(chip), EepromBytes(chip)});
-}
+// The run that fills whole records: 150 words, across several long records.
+constexpr int kWholeRun = 150;
 
 class PeerFiles : public FilesTest, public ::testing::WithParamInterface<Case> {
  protected:
@@ -108,8 +94,8 @@ class PeerFiles : public FilesTest, public ::testing::WithParamInterface<Case> {
   // The peer's file for this case.
   ::testing::AssertionResult Make(std::string& hexPath) {
     const std::string gpasmHex = Path("gpasm.hex");
-    if (auto ok = gpasmtest::Assemble(TOVIK_GPASM, Source(chip()), GetParam().variant->gpasmFormat, Path("prog.asm"),
-                                      gpasmHex);
+    if (auto ok = gpasmtest::Assemble(TOVIK_GPASM, gpasmtest::Source(chip(), kWholeRun),
+                                      GetParam().variant->gpasmFormat, Path("prog.asm"), gpasmHex);
         !ok)
       return ok;
     hexPath = gpasmHex;
@@ -159,8 +145,9 @@ TEST_P(PeerFiles, EveryWordArrivesAndASavedFileLoadsBackTheSame) {
   // The load: the file's words, and the blank text everywhere else.
   ASSERT_TRUE(Load(hex));
   std::vector<std::string> prog(8192, "3FFF"), data(256, "FF");
-  for (const auto& [a, w] : ProgramWords(c)) prog[static_cast<std::size_t>(a)] = platform::IntToHex(w, 4);
-  for (const auto& [e, b] : EepromBytes(c)) data[static_cast<std::size_t>(e)] = platform::IntToHex(b, 2);
+  for (const auto& [a, w] : gpasmtest::ProgramWords(c, kWholeRun))
+    prog[static_cast<std::size_t>(a)] = platform::IntToHex(w, 4);
+  for (const auto& [e, b] : gpasmtest::EepromBytes(c)) data[static_cast<std::size_t>(e)] = platform::IntToHex(b, 2);
   EXPECT_EQ(ProgImage(8191), prog);
   EXPECT_EQ(DataImage(255), data);
   EXPECT_EQ(toviku::ConfigWord, c.config);

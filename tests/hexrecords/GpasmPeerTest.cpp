@@ -28,15 +28,7 @@ using namespace HexRecords;
 namespace hextest {
 namespace {
 
-struct Chip {
-  const char* name;     // gpasm's processor name
-  int lastProg;         // last program word address a program may use
-  unsigned wordMask;    // 12-bit or 14-bit core
-  int cfgAddr, idAddr;  // word addresses
-  int eepromSize;       // bytes; 0: none
-  uint16_t config;
-  const char* id;  // the ID code's four digits
-};
+using Chip = gpasmtest::Part;
 
 const Chip kChips[] = {
     {"16f628a", 0x07FF, 0x3FFF, 0x2007, 0x2000, 128, 0x3F18, "1A2B"},
@@ -52,10 +44,10 @@ struct Case {
   const char* format;  // gpasm's -a: inhx32 (its default) or inhx8m
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.chip->name << " " << c.format; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.chip->processor << " " << c.format; }
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
-  return std::string("p") + info.param.chip->name + "_" + info.param.format;
+  return std::string("p") + info.param.chip->processor + "_" + info.param.format;
 }
 
 std::vector<Case> Cases() {
@@ -65,16 +57,8 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-// Program words in runs (one of 16 words: two whole 16-byte records), and
-// EEPROM bytes; see gpasmtest::ProgramWords and EepromBytes.
-std::map<int, uint16_t> ProgramWords(const Chip& chip) {
-  return gpasmtest::ProgramWords(chip.lastProg, chip.wordMask, 16);
-}
-std::map<int, uint8_t> EepromBytes(const Chip& chip) { return gpasmtest::EepromBytes(chip.eepromSize); }
-
-std::string Source(const Chip& chip) {
-  return gpasmtest::Source({chip.name, chip.config, chip.id, ProgramWords(chip), EepromBytes(chip)});
-}
+// The run that fills whole records: 16 words, two 16-byte records.
+constexpr int kWholeRun = 16;
 
 class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<Case> {
  protected:
@@ -92,9 +76,9 @@ class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<
   // Assembles the chip's program; the lines of the HEX file, or a failure.
   ::testing::AssertionResult Assemble(std::vector<std::string>& lines) {
     const Chip& chip = *GetParam().chip;
-    const std::string hexPath = dir_ + "/" + chip.name + ".hex";
-    if (auto ok =
-            gpasmtest::Assemble(TOVIK_GPASM, Source(chip), GetParam().format, dir_ + "/" + chip.name + ".asm", hexPath);
+    const std::string hexPath = dir_ + "/" + chip.processor + ".hex";
+    if (auto ok = gpasmtest::Assemble(TOVIK_GPASM, gpasmtest::Source(chip, kWholeRun), GetParam().format,
+                                      dir_ + "/" + chip.processor + ".asm", hexPath);
         !ok)
       return ok;
     std::ifstream in(hexPath);
@@ -111,10 +95,10 @@ TEST_P(GpasmPeer, LinesParseToTheSourceAndTheBuildersWriteThemAgain) {
   const bool inhx32 = std::string(GetParam().format) == "inhx32";
   std::vector<std::string> lines;
   ASSERT_TRUE(Assemble(lines));
-  SCOPED_TRACE(Source(chip));
+  SCOPED_TRACE(gpasmtest::Source(chip, kWholeRun));
 
-  const std::map<int, uint16_t> program = ProgramWords(chip);
-  const std::map<int, uint8_t> eeprom = EepromBytes(chip);
+  const std::map<int, uint16_t> program = gpasmtest::ProgramWords(chip, kWholeRun);
+  const std::map<int, uint8_t> eeprom = gpasmtest::EepromBytes(chip);
   for (const auto& [a, w] : program) SetWord(a, platform::IntToHex(w, 4));
   for (const auto& [e, b] : eeprom) SetByte(e, platform::IntToHex(b, 2));
 

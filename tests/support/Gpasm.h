@@ -52,19 +52,30 @@ inline ::testing::AssertionResult Tool(const std::string& path, const std::strin
   return ::testing::AssertionSuccess();
 }
 
+// A part as a peer test assembles for it.
+struct Part {
+  const char* processor;  // gpasm's processor name
+  int lastProg;           // last program word a program may use
+  unsigned wordMask;      // 12-bit or 14-bit core
+  int cfgAddr, idAddr;    // word addresses
+  int eepromSize;         // bytes; 0: none
+  uint16_t config;
+  const char* id;  // the ID code's four digits
+};
+
 // Program words: runs that start inside a record, cross record boundaries,
 // fill whole records (a run of `wholeRun` words from 40h), and end on the
-// part's last address `lastProg`; each word masked to the core's width.
-inline std::map<int, uint16_t> ProgramWords(int lastProg, unsigned wordMask, int wholeRun) {
+// part's last address; each word masked to the core's width.
+inline std::map<int, uint16_t> ProgramWords(const Part& part, int wholeRun) {
   std::map<int, uint16_t> words;
   auto run = [&](int from, int n) {
     for (int a = from; a < from + n; ++a)
-      words[a] = static_cast<uint16_t>((static_cast<unsigned>(a) * 0x9E37u + 0x1A5u) & wordMask);
+      words[a] = static_cast<uint16_t>((static_cast<unsigned>(a) * 0x9E37u + 0x1A5u) & part.wordMask);
   };
   run(0x0000, 3);
   run(0x000D, 12);
   run(0x0040, wholeRun);
-  run(lastProg - 8, 9);
+  run(part.lastProg - 8, 9);
   return words;
 }
 
@@ -73,29 +84,21 @@ inline std::map<int, uint16_t> ProgramWords(int lastProg, unsigned wordMask, int
 // org inside the EEPROM region as an offset in file bytes (org 2104h lands at
 // byte address 4204h, EEPROM byte 2), while the program reads EEPROM byte e
 // at word 2100h + e; from 2100h on, one run of "de" agrees with both.
-inline std::map<int, uint8_t> EepromBytes(int eepromSize) {
+inline std::map<int, uint8_t> EepromBytes(const Part& part) {
   std::map<int, uint8_t> bytes;
-  for (int e = 0; e < eepromSize - 3; ++e) bytes[e] = static_cast<uint8_t>((e * 0x4D + 0x3C) & 0xFF);
+  for (int e = 0; e < part.eepromSize - 3; ++e) bytes[e] = static_cast<uint8_t>((e * 0x4D + 0x3C) & 0xFF);
   return bytes;
 }
 
-// What a source places: the part, its configuration word, the ID code's four
-// digits, the program words and the EEPROM bytes.
-struct Program {
-  std::string processor;
-  uint16_t config = 0;
-  std::string id;
-  std::map<int, uint16_t> words;
-  std::map<int, uint8_t> eeprom;
-};
-
-// The source of `p`: each run of consecutive values from its org on, eight
-// to a "dw" (program) or "de" (EEPROM, from 2100h) line.
-inline std::string Source(const Program& p) {
+// The source for `part`: its configuration word and ID code, then
+// ProgramWords(part, wholeRun) and EepromBytes(part), each run of consecutive
+// values from its org on, eight to a "dw" (program) or "de" (EEPROM, from
+// 2100h) line.
+inline std::string Source(const Part& part, int wholeRun) {
   std::ostringstream s;
-  s << "        processor " << p.processor << "\n"
-    << "        __config " << Hex(p.config) << "\n"
-    << "        __idlocs 0x" << p.id << "\n";
+  s << "        processor " << part.processor << "\n"
+    << "        __config " << Hex(part.config) << "\n"
+    << "        __idlocs 0x" << part.id << "\n";
   auto runs = [&s](const auto& values, unsigned base, const char* directive) {
     int next = -2, onLine = 0;
     for (const auto& [a, v] : values) {
@@ -110,8 +113,8 @@ inline std::string Source(const Program& p) {
       next = a + 1;
     }
   };
-  runs(p.words, 0, "dw");
-  runs(p.eeprom, 0x2100, "de");
+  runs(ProgramWords(part, wholeRun), 0, "dw");
+  runs(EepromBytes(part), 0x2100, "de");
   s << "\n        end\n";
   return s.str();
 }
