@@ -124,17 +124,20 @@ inline std::string HexLine(unsigned wordAddr, const std::vector<uint16_t>& words
   return line + simlog::Hex2((0x100 - (sum & 0xFF)) & 0xFF);
 }
 
-class BatchFixture : public ::testing::Test {
+class BatchFixture : public apptest::AppFixture {
  protected:
+  BatchFixture() {
+    simDevice = device;
+    extraSettings = "PicDevice=" + device + "\n";
+  }
+
+  // The windows run on the tracing widgetset, bound in place of
+  // AppFixture's own before they are created.
+  void BeforeWindows() override { platform::Application().Initialize(ws); }
+
   void SetUp() override {
-    ASSERT_TRUE(sim.SelectDevice(device)) << device;
-    ASSERT_TRUE(sim.Start());
-    home.Write("[Main]\nComPort=" + sim.SlavePath() + "\nPicDevice=" + device + "\n");
-    platform::ResetPlatform();
-    program::InitModules();
-    platform::Application().Initialize(ws);
-    program::CreateWindows();
-    ASSERT_NE(toviku::MainForm, nullptr);
+    AppFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(ProgrammerLink::PortName, sim.SlavePath());
     ASSERT_EQ(toviku::CurDev.Name, device);
     Main().Show();  // as the event loop shows it: the user reaches its controls
@@ -145,13 +148,8 @@ class BatchFixture : public ::testing::Test {
   void TearDown() override {
     ws.VerifyExpectations();
     EXPECT_EQ(toviku::OperationDepth, 0);
-    ProgrammerLink::PortClose();
-    sim.Stop();
-    EXPECT_THAT(sim.Violations(), ::testing::IsEmpty());
-    platform::ResetPlatform();
+    AppFixture::TearDown();
   }
-
-  static toviku::TMainForm& Main() { return *toviku::MainForm; }
 
   // The part in the simulator and in the device list, as the user picks it.
   void UseDevice(const std::string& name) {
@@ -169,7 +167,6 @@ class BatchFixture : public ::testing::Test {
   }
   void Start() { ASSERT_TRUE(ws.Click(*Main().StartBtn)); }
   std::vector<std::string> Ops() const { return Operations(sim.Log()); }
-  std::string Logged() const { return apptest::Render(sim.Log()); }
   // Waits [at most 2 s] until the simulated target is powered off: after an
   // abort the programmer may still be answering the block in flight.
   bool WaitPoweredOff() const {
@@ -241,21 +238,8 @@ class BatchFixture : public ::testing::Test {
     EXPECT_EQ(f.MsgLabel->Caption(), "Ready...");
   }
 
-  static platform::TStringGrid& ProgGrid() { return *ProgMem::ProgMemForm->PMemViewSG; }
-  static platform::TStringGrid& DataGrid() { return *DataMem::DataMemForm->DMemEditSG; }
-  static std::string ProgCell(unsigned a) { return ProgGrid().Cells(int(a % 16 + 1), int(a / 16 + 1)); }
-  static std::string DataCell(unsigned a) { return DataGrid().Cells(int(a % 16 + 1), int(a / 16 + 1)); }
-  static void SetProgCell(unsigned a, const std::string& t) {
-    ProgGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t);
-  }
-  static void SetDataCell(unsigned a, const std::string& t) {
-    DataGrid().SetCells(int(a % 16 + 1), int(a / 16 + 1), t);
-  }
-
-  std::string device = "16f628a";
-  apptest::SettingsHome home;
-  picsim::Simulator sim;
-  TracingHeadless ws;
+  const std::string device = "16f628a";  // the part at start-up, in the simulator and the settings
+  TracingHeadless ws;                    // hides AppFixture's, which stays unbound
 };
 
 }  // namespace batchtest
