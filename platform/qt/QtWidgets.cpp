@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionProgressBar>
 #include <QTimer>
 
 #include "platform/qt/QtText.h"
@@ -310,6 +311,43 @@ void UpDownWidget::resizeEvent(QResizeEvent* e) {
     next_->setGeometry(0, 0, width(), half);
     prev_->setGeometry(0, half, width(), height() - half);
   }
+}
+
+// ---- progress bar ----------------------------------------------------------
+
+ProgressWidget::ProgressWidget(QWidget* parent) : QProgressBar(parent) {
+  fresh_.setSingleShot(true);
+  connect(&fresh_, &QTimer::timeout, this, [this] {
+    stale_ = false;
+    update();
+  });
+}
+
+void ProgressWidget::Show(int min, int max, int value) {
+  if (!stale_) {
+    stale_ = true;
+    fresh_.start(kFreshMs);
+  }
+  if (minimum() != min || maximum() != max) setRange(min, max);
+  setValue(value);
+}
+
+void ProgressWidget::paintEvent(QPaintEvent*) {
+  const qreal dpr = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * dpr).toSize();
+  const bool fits = frame_.size() == pixels && frame_.devicePixelRatio() == dpr;
+  if (!stale_ || !fits) {
+    if (!fits) {
+      frame_ = QPixmap(pixels);
+      frame_.setDevicePixelRatio(dpr);
+    }
+    frame_.fill(Qt::transparent);
+    QPainter p(&frame_);
+    QStyleOptionProgressBar opt;
+    initStyleOption(&opt);
+    style()->drawControl(QStyle::CE_ProgressBar, &opt, &p, this);
+  }
+  QPainter(this).drawPixmap(0, 0, frame_);
 }
 
 }  // namespace platform::qt

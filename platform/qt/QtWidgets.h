@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -159,6 +162,30 @@ class UpDownWidget : public QWidget {
   TUpDown& upDown_;
   QToolButton* next_;
   QToolButton* prev_;
+};
+
+// Progress bar whose steps cost the loop that makes them next to nothing.
+// The style's bar takes 0.2 to 0.7 ms a paint here (its gradients and lines
+// are handed to Qt's painting threads and waited for), and QProgressBar
+// paints at once inside every step, between two commands to the programmer.
+// Here a step sets range and value at once and marks the picture stale; a
+// repaint while it is stale (the step's own, an expose, a grab) copies the
+// last frame drawn, and the fresh frame is drawn at the first event pass
+// after kFreshMs: in a blank check, inside the programmer's 25 ms wait.
+class ProgressWidget : public QProgressBar {
+ public:
+  explicit ProgressWidget(QWidget* parent);
+  static constexpr int kFreshMs = 5;  // well under one frame of the screen
+  void Show(int min, int max, int value);
+  bool Stale() const { return stale_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QTimer fresh_;
+  QPixmap frame_;  // the last frame drawn
+  bool stale_ = false;
 };
 
 }  // namespace platform::qt

@@ -16,17 +16,67 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
 #include "platform/qt/GridModel.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWidgets.h"
 
 namespace platform::qt {
+
+// A model timer on a timerfd. Qt rounds every timer wait of its dispatcher up
+// to a whole millisecond, so a QTimer, precise or not, fires up to 1 ms late
+// whenever the dispatcher goes to sleep partway through an interval, after
+// any other event of the wait (a repaint, a click); the programmer's 25 ms
+// waits then last 26. The kernel's timer wakes the dispatcher at the
+// deadline itself; the expiry is handled inside event processing only.
+class ModelTimer {
+ public:
+  ModelTimer(QtWidgetset& ws, TTimer& timer) : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
+    notifier_ = new QSocketNotifier(static_cast<qintptr>(fd_), QSocketNotifier::Read);
+    QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this, &ws, &timer] {
+      uint64_t expiries = 0;
+      // Nothing to read: stopped or restarted since the expiry woke us.
+      if (::read(fd_, &expiries, sizeof expiries) != static_cast<ssize_t>(sizeof expiries)) return;
+      ws.UserAction([&timer] { timer.Fire(); });
+    });
+  }
+  ~ModelTimer() {
+    // The timer may go away inside its own OnTimer: let Qt finish that signal first.
+    notifier_->setEnabled(false);
+    notifier_->disconnect();
+    notifier_->deleteLater();
+    ::close(fd_);
+  }
+  ModelTimer(const ModelTimer&) = delete;
+  ModelTimer& operator=(const ModelTimer&) = delete;
+
+  // Every `ms` from now on (restarts the count); 0 stops it. Setting the
+  // timer also drops an expiry not yet handled.
+  void Set(unsigned ms) {
+    itimerspec t{};
+    t.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+    t.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    t.it_interval = t.it_value;
+    ::timerfd_settime(fd_, 0, &t, nullptr);
+  }
+
+ private:
+  int fd_;
+  QSocketNotifier* notifier_ = nullptr;
+};
 
 namespace {
 
@@ -371,7 +421,7 @@ void QtWidgetset::BuildControl(TControl& c) {
       break;
     }
     case Kind::ProgressBar:
-      w = new QProgressBar(parent);
+      w = new ProgressWidget(parent);
       break;
     case Kind::UpDown:
       w = new UpDownWidget(*this, static_cast<TUpDown&>(c), parent);
@@ -676,9 +726,8 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
     return;
   }
   if (auto* bar = dynamic_cast<TProgressBar*>(ctl)) {
-    auto* pb = static_cast<QProgressBar*>(w);
-    if (p == Prop::Range) pb->setRange(bar->Min(), bar->Max());
-    if (p == Prop::Range || p == Prop::Position) pb->setValue(bar->Position());
+    auto* pb = static_cast<ProgressWidget*>(w);
+    if (p == Prop::Range || p == Prop::Position) pb->Show(bar->Min(), bar->Max(), bar->Position());
     if (p == Prop::BarShowText) pb->setTextVisible(bar->BarShowText());
     return;
   }
@@ -849,27 +898,11 @@ FileDialogAnswer QtWidgetset::ExecuteFileDialog(const TFileDialog& dialog) {
 // ---- timers ----------------------------------------------------------------
 
 void QtWidgetset::TimerChanged(TTimer& timer) {
-  std::unique_ptr<QTimer>& q = timers_[&timer];
-  if (!q) {
-    q = std::make_unique<QTimer>();
-    q->setTimerType(Qt::PreciseTimer);  // 1 ms delays must not be rounded to 5 %
-    QObject::connect(q.get(), &QTimer::timeout, q.get(), [this, &timer] { UserAction([&timer] { timer.Fire(); }); });
-  }
-  if (timer.Running())
-    q->start(static_cast<int>(timer.Interval()));  // restarts the count
-  else
-    q->stop();
+  std::unique_ptr<ModelTimer>& t = timers_[&timer];
+  if (!t) t = std::make_unique<ModelTimer>(*this, timer);
+  t->Set(timer.Running() ? timer.Interval() : 0);
 }
 
-void QtWidgetset::TimerDestroyed(TTimer& timer) {
-  auto it = timers_.find(&timer);
-  if (it == timers_.end()) return;
-  // The timer may go away inside its own OnTimer: let Qt finish that signal first.
-  QTimer* q = it->second.release();
-  timers_.erase(it);
-  q->stop();
-  q->disconnect();
-  q->deleteLater();
-}
+void QtWidgetset::TimerDestroyed(TTimer& timer) { timers_.erase(&timer); }
 
 }  // namespace platform::qt

@@ -13,12 +13,12 @@
 class QWidget;
 class QAction;
 class QEventLoop;
-class QTimer;
 class QObject;
 
 namespace platform::qt {
 
 class FormWindow;
+class ModelTimer;
 
 class QtWidgetset : public Widgetset {
  public:
@@ -35,8 +35,8 @@ class QtWidgetset : public Widgetset {
   void HideForm(TForm& form) override;
   void RunModal(TForm& form) override;
   void ProcessMessages() override;
-  // The thread's event dispatcher waits for more events: a QTimer of the
-  // model's TTimer, window-system input and posted events all wake it.
+  // The thread's event dispatcher waits for more events: a model timer's
+  // expiry, window-system input and posted events all wake it.
   void WaitAndProcessMessages() override;
   void RunMainLoop() override;
   void Terminate() override;
@@ -76,7 +76,7 @@ class QtWidgetset : public Widgetset {
   void PlaceForm(TForm& form);
 
   int mirroring_ = 0;
-  std::map<const TTimer*, std::unique_ptr<QTimer>> timers_;
+  std::map<const TTimer*, std::unique_ptr<ModelTimer>> timers_;
   std::map<const TForm*, QEventLoop*> modalLoops_;
   std::map<TForm*, FormWindow*> windows_;
   QEventLoop* mainLoop_ = nullptr;
