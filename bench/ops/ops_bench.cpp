@@ -37,8 +37,14 @@
 #include "platform/qt/QtWidgetset.h"
 #include "platform/services/Conversions.h"
 #include "tools/picsim/PicSim.h"
+#include "bench/BenchProgram.h"
 
 namespace {
+
+using benchprog::CpuSeconds;
+using benchprog::Figure;
+using benchprog::Measure;
+using benchprog::StartProgram;
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,23 +52,6 @@ constexpr double kBytesPerSecond = 960.0;  // 9600 baud, 10 bits a byte
 constexpr unsigned kWords = 2048;          // the program memory of "16f628a"
 constexpr unsigned kCommand = 6 + 1;       // register write, OR or AND with its acknowledgement
 constexpr unsigned kPowerOn = 3 * kCommand, kPowerOff = kCommand;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-struct Figure {
-  double wall = 0, cpu = 0;  // [s]
-};
-
-Figure Measure(const std::function<bool()>& run, bool& ok) {
-  const auto wall0 = Clock::now();
-  const double cpu0 = CpuSeconds();
-  ok = run();
-  return {std::chrono::duration<double>(Clock::now() - wall0).count(), CpuSeconds() - cpu0};
-}
 
 // Bounds [s] of the four operations over the whole range.
 double ReadBound() {
@@ -97,23 +86,6 @@ void PrintPause(const char* ws, const char* what, const Figure& f) {
   if (share >= 5.0) ++failures;
   std::printf("%-9s %-22s        wall %8.1f ms  cpu %7.2f ms (%5.2f %% of one core)%s\n", ws, what, f.wall * 1e3,
               f.cpu * 1e3, share, share < 5.0 ? "" : "  <-- over 5 %");
-}
-
-// The program's windows on `ws`, reading a settings file that names the
-// simulator's pty, under a temporary settings root.
-bool StartProgram(platform::Widgetset& ws, const std::string& root, const std::string& pty) {
-  const std::string folder = root + ProgrammerLink::GetLoginName();
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/.tovik.conf") << "[Main]\nComPort=" << pty << "\n";
-  toviku::SettingsRoot = root;
-  platform::ResetPlatform();
-  program::InitModules();
-  platform::Application().Initialize(ws);
-  program::CreateWindows();
-  if (!toviku::MainForm || !ProgrammerLink::PortReady) return false;
-  toviku::MainForm->Show();
-  platform::Application().ProcessMessages();
-  return true;
 }
 
 // `after(ms, action)` runs `action` from the event loop `ms` after now.

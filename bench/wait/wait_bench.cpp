@@ -25,48 +25,20 @@
 #include "platform/headless/Headless.h"
 #include "platform/qt/QtWidgetset.h"
 #include "tools/picsim/PicSim.h"
+#include "bench/BenchProgram.h"
 
 namespace {
 
+using benchprog::CpuSeconds;
+using benchprog::Figure;
+using benchprog::Measure;
+using benchprog::StartProgram;
+
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-struct Figure {
-  double wall = 0, cpu = 0;  // [s]
-};
-
-Figure Measure(const std::function<void()>& run) {
-  const auto wall0 = Clock::now();
-  const double cpu0 = CpuSeconds();
-  run();
-  return {std::chrono::duration<double>(Clock::now() - wall0).count(), CpuSeconds() - cpu0};
-}
 
 void Print(const char* widgetset, const char* what, const Figure& f) {
   std::printf("%-9s %-36s wall %8.1f ms  cpu %7.2f ms  %6.2f %% of one core\n", widgetset, what, f.wall * 1e3,
               f.cpu * 1e3, f.wall > 0 ? 100.0 * f.cpu / f.wall : 0.0);
-}
-
-// The program's windows on `ws`, reading a settings file that names the
-// simulator's pty, under a temporary settings root.
-bool StartProgram(platform::Widgetset& ws, const std::string& root, const std::string& pty) {
-  const std::string folder = root + ProgrammerLink::GetLoginName();
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/.tovik.conf") << "[Main]\nComPort=" << pty << "\n";
-  toviku::SettingsRoot = root;
-  platform::ResetPlatform();
-  program::InitModules();
-  platform::Application().Initialize(ws);
-  program::CreateWindows();
-  if (!toviku::MainForm || !ProgrammerLink::PortReady) return false;
-  toviku::MainForm->Show();
-  platform::Application().ProcessMessages();
-  return true;
 }
 
 // `continueIn` arranges a click on Continue after the given time.
