@@ -1,5 +1,6 @@
-// What the benchmarks that run the whole program share: process CPU time, a
-// wall and CPU figure, and the program started against the simulator's pty.
+// What the benchmarks that run the whole program share: the program's CPU
+// time, a wall and CPU figure, and the program started against the
+// simulator's pty.
 #pragma once
 
 #include <chrono>
@@ -13,16 +14,22 @@
 #include "main/toviku.h"
 #include "platform/Forms.h"
 #include "platform/Widgetset.h"
+#include "tools/picsim/PicSim.h"
 
 namespace benchprog {
 
 using Clock = std::chrono::steady_clock;
 
-// CPU time of the whole process [s].
+// The simulator that serves the program from a thread of this process, once
+// started; its processor time is not the program's.
+inline const picsim::Simulator* Sim = nullptr;
+
+// CPU time of the process less the simulator's thread [s].
 inline double CpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  const double process = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  return process - (Sim ? Sim->ServeCpuSeconds() : 0.0);
 }
 
 struct Figure {

@@ -2,8 +2,9 @@
 // over a throttled 9600-baud line: a full program memory read, blank check,
 // write and verify of "16f628a" (2048 words), on the Qt widgetset (offscreen)
 // and on the headless one. For each it prints the wall time beside the
-// line's bound and their ratio, and the processor time the program spent;
-// then the processor time while a write stream stands paused for 1 s.
+// line's bound and their ratio, and the processor time the program spent
+// (the simulator's thread not counted); then the processor time while a
+// write stream stands paused for 1 s.
 // Targets: each time within 2 % of its bound; under 5 % of one core while
 // paused and while waiting (the blank check is mostly its 25 ms waits).
 //
@@ -14,6 +15,13 @@
 // receipt, its completion travelling while the next block goes out (so only
 // the last one counts); a blank-check block is its two commands, then the
 // fixed 25 ms wait, during which its answer byte arrives.
+//
+// The simulated line is a pty served by a thread, so every exchange also pays
+// for the kernel handing bytes across and for threads waking up. To tell that
+// from the program, the read and the blank check are also run bare: the same
+// commands, replies and waits straight through the link's primitives, without
+// windows, event loop or progress (a plain sleep for the waits). That is the
+// floor of this line on this machine; the program's time is shown beside it.
 //
 // Usage: ops_bench [--qt | --headless] (both by default).
 #include <QApplication>
@@ -27,7 +35,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include "device/PicOps.h"
 #include "images/ProgMem.h"
 #include "link/ProgrammerLink.h"
 #include "main/Program.h"
@@ -70,6 +80,35 @@ double StreamBound() {
   return bytes / kBytesPerSecond;
 }
 
+// The bare runs: nothing of the program but the link's primitives and the
+// power-on and -off commands, in the order and with the replies and waits
+// that the simulator's log shows for the program's own operation.
+bool BareRead() {
+  using namespace ProgrammerLink;
+  if (!PicOps::PowerOn(toviku::CurDev.Socket, toviku::CurDev.Flags)) return false;
+  bool ok = PicOps::PrepareProgMemRead(0);
+  for (unsigned block = 0; ok && block < kWords / 8; ++block) {
+    ok = RegOr(0x21, 0x20);
+    for (unsigned i = 0; ok && i < 17; ++i) {
+      uint8_t b = 0;
+      ok = ReadHexByte(b);
+    }
+  }
+  return PicOps::PowerOff() && ok;
+}
+bool BareBlank() {
+  using namespace ProgrammerLink;
+  if (!PicOps::PowerOn(toviku::CurDev.Socket, toviku::CurDev.Flags)) return false;
+  bool ok = RegWrite(0x22, 0x3F) && RegWrite(0x23, 0xFF) && RegAnd(0x24, 0xFE);
+  for (unsigned block = 0; ok && block < kWords / 64; ++block) {
+    ok = RegWrite(0x25, 64) && RegOr(0x21, 0x80);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    uint8_t answer = 0;
+    ok = ok && PortReadByte(answer) && answer == 0x06;
+  }
+  return PicOps::PowerOff() && ok;
+}
+
 int failures = 0;
 
 void PrintOp(const char* ws, const char* what, bool ok, const Figure& f, double bound) {
@@ -79,6 +118,14 @@ void PrintOp(const char* ws, const char* what, bool ok, const Figure& f, double 
   std::printf("%-9s %-22s %s  wall %8.1f ms  bound %8.1f ms  ratio %6.4f  cpu %7.1f ms (%5.2f %% of one core)%s\n", ws,
               what, ok ? "ok    " : "FAILED", f.wall * 1e3, bound * 1e3, ratio, f.cpu * 1e3,
               f.wall > 0 ? 100.0 * f.cpu / f.wall : 0.0, within ? "" : "  <-- over 2 %");
+}
+
+// A bare run beside the program's `program` figure for the same operation.
+void PrintFloor(const char* ws, bool ok, const Figure& floor, const Figure& program, double bound) {
+  if (!ok) ++failures;
+  std::printf("%-9s   %-20s %s  wall %8.1f ms  bound %8.1f ms  ratio %6.4f  program over it %+6.2f %%\n", ws,
+              "bare, line floor", ok ? "ok    " : "FAILED", floor.wall * 1e3, bound * 1e3, floor.wall / bound,
+              100.0 * (program.wall / floor.wall - 1.0));
 }
 
 void PrintPause(const char* ws, const char* what, const Figure& f) {
@@ -103,8 +150,12 @@ void RunFigures(const char* ws, picsim::Simulator& sim, const After& after) {
 
   Figure fig = Measure([&f] { return f.PicReadProgMem(); }, ok);
   PrintOp(ws, "program memory read", ok, fig, ReadBound());
+  Figure floor = Measure(BareRead, ok);
+  PrintFloor(ws, ok, floor, fig, ReadBound());
   fig = Measure([&f] { return f.PicBlancProgMem(); }, ok);
   PrintOp(ws, "blank check", ok, fig, BlankBound());
+  floor = Measure(BareBlank, ok);
+  PrintFloor(ws, ok, floor, fig, BlankBound());
 
   platform::TStringGrid& g = *ProgMem::ProgMemForm->PMemViewSG;
   for (unsigned a = 0; a < kWords; ++a)
@@ -161,6 +212,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ops_bench: no pty for the simulator\n");
     return 1;
   }
+  benchprog::Sim = &sim;
   std::printf("16f628a, %u words, throttled 9600-baud line (960 bytes/s)\n", kWords);
   int rc = 0;
   if (qt) {
@@ -193,6 +245,7 @@ int main(int argc, char** argv) {
     ProgrammerLink::PortClose();
     platform::ResetPlatform();
   }
+  benchprog::Sim = nullptr;
   sim.Stop();
   std::filesystem::remove_all(tmpl);
   if (failures) std::printf("%d figure(s) off target\n", failures);

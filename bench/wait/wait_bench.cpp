@@ -2,8 +2,8 @@
 // widgetsets (Qt offscreen and headless), with the whole program's windows
 // against the simulated programmer. Prints, for 40 waits of 25 ms (Delay)
 // and for a 1 s pause of a loop (Stop, then Continue from a timer), the wall
-// time, the process CPU time and their ratio, and the same pause polled with
-// ProcessMessages for comparison. Target: under 5 % of one core. The headless
+// time, the program's CPU time (the simulator's thread not counted) and
+// their ratio, and the same pause polled with ProcessMessages for comparison. Target: under 5 % of one core. The headless
 // pause includes the widgetset's look, once a millisecond, at the condition
 // of the scripted Continue.
 #include <QApplication>
@@ -72,6 +72,7 @@ int main(int, char** argv) {
     std::fprintf(stderr, "wait_bench: no pty for the simulator\n");
     return 1;
   }
+  benchprog::Sim = &sim;
   int rc = 0;
   {
     int qtArgc = 3;
@@ -105,6 +106,7 @@ int main(int, char** argv) {
     ProgrammerLink::PortClose();
     platform::ResetPlatform();
   }
+  benchprog::Sim = nullptr;
   sim.Stop();
   std::filesystem::remove_all(tmpl);
   return rc;

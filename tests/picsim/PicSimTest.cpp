@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <thread>
@@ -872,6 +873,7 @@ TEST_F(SimTest, ThrottledLineTakesAByteTimePerCharacter) {
 
 TEST(SimLifeCycle, StopsPromptlyWithThePortStillOpen) {
   picsim::Simulator sim("12c508/518");
+  EXPECT_EQ(sim.ServeCpuSeconds(), 0.0);
   EXPECT_EQ(sim.Device().Name, "12c508/518");
   EXPECT_FALSE(sim.SelectDevice("12C508/518"));
   EXPECT_FALSE(sim.SelectDevice(""));
@@ -884,10 +886,17 @@ TEST(SimLifeCycle, StopsPromptlyWithThePortStillOpen) {
   ASSERT_TRUE(ProgrammerLink::PortClose());
   ASSERT_TRUE(ProgrammerLink::PortOpen(sim.SlavePath()));
   EXPECT_TRUE(ProgrammerLink::RegWrite(0x40, 2));
+  // The serving thread's own clock, which benchmarks take off the process's.
+  const double served = sim.ServeCpuSeconds();
+  timespec process{};
+  ASSERT_EQ(clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process), 0);
+  EXPECT_GT(served, 0.0);
+  EXPECT_LE(served, double(process.tv_sec) + double(process.tv_nsec) / 1e9);
   const auto t0 = std::chrono::steady_clock::now();
   sim.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
   EXPECT_FALSE(sim.Running());
+  EXPECT_EQ(sim.ServeCpuSeconds(), 0.0);
   EXPECT_FALSE(ProgrammerLink::RegWrite(0x40, 3));
   ProgrammerLink::PortClose();
   // It can serve again on a new pty.

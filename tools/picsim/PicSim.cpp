@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -148,6 +150,7 @@ struct Simulator::Impl {
   int master = -1, slaveKeep = -1, stopRd = -1, stopWr = -1;
   std::string slavePath;
   std::thread thread;
+  bool stopping = false;  // set under `mu` before the join
   bool running = false;
 
   // ---- chip geometry -------------------------------------------------------
@@ -840,6 +843,7 @@ bool Simulator::Start() {
   s.poisoned = s.overflow = false;
   s.out.clear();
   s.running = true;
+  s.stopping = false;
   s.thread = std::thread([&s] { s.Serve(); });
   return true;
 }
@@ -849,6 +853,7 @@ void Simulator::Stop() {
   {
     std::lock_guard lk(s.mu);
     if (!s.running) return;
+    s.stopping = true;
     char c = 1;
     (void)!::write(s.stopWr, &c, 1);
   }
@@ -866,6 +871,16 @@ bool Simulator::Running() const {
 std::string Simulator::SlavePath() const {
   std::lock_guard lk(impl_->mu);
   return impl_->slavePath;
+}
+
+double Simulator::ServeCpuSeconds() const {
+  Impl& s = *impl_;
+  std::lock_guard lk(s.mu);
+  if (!s.running || s.stopping) return 0;  // the handle may be joined at any moment
+  clockid_t clock{};
+  timespec t{};
+  if (pthread_getcpuclockid(s.thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 bool Simulator::SelectDevice(std::string_view name) {

@@ -117,6 +117,9 @@ class Simulator {
   bool Running() const;
   // Path of the slave side, such as "/dev/pts/7"; empty before Start().
   std::string SlavePath() const;
+  // Processor time [s] the serving thread has used so far; 0 when not
+  // running. Lets an in-process benchmark tell its own time from ours.
+  double ServeCpuSeconds() const;
 
   // Fresh chip of the named part (blank memories, factory calibration
   // data); false, and nothing changed, when the name is not in the catalogue.
