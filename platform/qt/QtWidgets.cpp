@@ -328,8 +328,15 @@ void ProgressWidget::Show(int min, int max, int value) {
     stale_ = true;
     fresh_.start(kFreshMs);
   }
+  // QProgressBar repaints the window inside setValue, which costs more than
+  // the step itself; with updates off for the call it only takes the value,
+  // and the fresh frame comes from the timer. The attribute is put back by
+  // hand because setUpdatesEnabled(true) would schedule that repaint at once.
+  const bool updates = updatesEnabled();
+  if (updates) setAttribute(Qt::WA_UpdatesDisabled, true);
   if (minimum() != min || maximum() != max) setRange(min, max);
   setValue(value);
+  if (updates) setAttribute(Qt::WA_UpdatesDisabled, false);
 }
 
 void ProgressWidget::paintEvent(QPaintEvent*) {

@@ -168,9 +168,9 @@ class UpDownWidget : public QWidget {
 // The style's bar takes 0.2 to 0.7 ms a paint here (its gradients and lines
 // are handed to Qt's painting threads and waited for), and QProgressBar
 // paints at once inside every step, between two commands to the programmer.
-// Here a step sets range and value at once and marks the picture stale; a
-// repaint while it is stale (the step's own, an expose, a grab) copies the
-// last frame drawn, and the fresh frame is drawn at the first event pass
+// Here a step sets range and value at once, without that repaint, and marks
+// the picture stale; a repaint while it is stale (an expose, a grab) copies
+// the last frame drawn, and the fresh frame is drawn at the first event pass
 // after kFreshMs: in a blank check, inside the programmer's 25 ms wait.
 class ProgressWidget : public QProgressBar {
  public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QProgressBar>
 #include <QTimer>
@@ -138,10 +139,23 @@ bool Alike(const QImage& a, const QImage& b) {
   return true;
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 // The step's value is there at once; its picture comes at the first event
 // pass after kFreshMs, and until then the bar shows its last frame (also to
-// a grab of the window), never an empty place. The frame is the style's own
-// progress bar, up to rounding.
+// a grab of the window), never an empty place. The step itself paints
+// nothing, so it costs the loop that makes it no repaint of the window. The
+// frame is the style's own progress bar, up to rounding.
 TEST_F(QtSteps, ProgressStepPaintsAMomentLaterWithTheStylesOwnBar) {
   QWidget window;
   window.resize(300, 60);
@@ -163,15 +177,20 @@ TEST_F(QtSteps, ProgressStepPaintsAMomentLaterWithTheStylesOwnBar) {
   const QImage at20 = barPicture();
   EXPECT_TRUE(Alike(at20, plainPicture()));
 
+  PaintCounter counter;
+  bar->installEventFilter(&counter);
   const auto stepAt = Clock::now();
   bar->Show(0, 200, 130);
+  EXPECT_EQ(counter.paints, 0);
   plain->setValue(130);
   EXPECT_EQ(bar->value(), 130);
   EXPECT_TRUE(bar->Stale());
   EXPECT_EQ(barPicture(), at20);  // the last frame, not an empty place
+  const int grabbed = counter.paints;
   ASSERT_TRUE(WaitFor([&] { return !bar->Stale(); }));
   EXPECT_GE(Clock::now() - stepAt, std::chrono::milliseconds(qt::ProgressWidget::kFreshMs));
   Application().ProcessMessages();
+  EXPECT_GT(counter.paints, grabbed);  // the fresh frame, painted by the window
   EXPECT_TRUE(Alike(barPicture(), plainPicture()));
   EXPECT_FALSE(Alike(barPicture(), at20));
 }
