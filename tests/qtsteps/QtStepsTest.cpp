@@ -36,6 +36,9 @@ class QtSteps : public ::testing::Test {
   // Waits in the dispatcher until `done` holds; false after 5 s (a safety net).
   static bool WaitFor(const std::function<bool()>& done) {
     const auto end = Clock::now() + std::chrono::seconds(5);
+    QTimer wake;  // so that the net holds when no other event comes
+    wake.setSingleShot(true);
+    wake.start(std::chrono::seconds(5) + std::chrono::milliseconds(1));
     while (!done()) {
       if (Clock::now() > end) return false;
       Application().WaitAndProcessMessages();
