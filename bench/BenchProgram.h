@@ -1,12 +1,18 @@
 // What the benchmarks that run the whole program share: the program's CPU
 // time, a wall and CPU figure, and the program started against the
-// simulator's pty.
+// simulator's pty on the Qt widgetset and on the headless one.
 #pragma once
 
+#include <QApplication>
+#include <QTimer>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "link/ProgrammerLink.h"
@@ -14,6 +20,8 @@
 #include "main/toviku.h"
 #include "platform/Forms.h"
 #include "platform/Widgetset.h"
+#include "platform/headless/Headless.h"
+#include "platform/qt/QtWidgetset.h"
 #include "tools/picsim/PicSim.h"
 
 namespace benchprog {
@@ -67,6 +75,57 @@ inline bool StartProgram(platform::Widgetset& ws, const std::string& root, const
   toviku::MainForm->Show();
   platform::Application().ProcessMessages();
   return true;
+}
+
+// `after(ms, action)` runs `action` from the program's event loop `ms` after now.
+using After = std::function<void(int, std::function<void()>)>;
+
+// Serves `sim` on a pty and runs `figures(widgetset name, after)` with the
+// program started against it under a temporary settings root: on the Qt
+// widgetset (offscreen), then on the headless one, as chosen. The exit
+// status: 0, or 1 when the simulator or the program did not start.
+inline int RunOnWidgetsets(const char* bench, char* argv0, bool qt, bool headless, picsim::Simulator& sim,
+                           const std::function<void(const char*, const After&)>& figures) {
+  std::string tmpl = std::string("/tmp/") + bench + ".XXXXXX";
+  if (!mkdtemp(tmpl.data())) return 1;
+  const std::string root = tmpl + "/";
+  if (!sim.Start()) {
+    std::fprintf(stderr, "%s: no pty for the simulator\n", bench);
+    std::filesystem::remove_all(tmpl);
+    return 1;
+  }
+  Sim = &sim;
+  int rc = 0;
+  auto run = [&](platform::Widgetset& ws, const char* name, const After& after) {
+    if (StartProgram(ws, root, sim.SlavePath())) {
+      figures(name, after);
+    } else {
+      std::fprintf(stderr, "%s: the program did not start on %s\n", bench, name);
+      rc = 1;
+    }
+    ProgrammerLink::PortClose();
+    platform::ResetPlatform();
+  };
+  if (qt) {
+    int qtArgc = 3;
+    char platformFlag[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* qtArgv[] = {argv0, platformFlag, offscreen, nullptr};
+    QApplication qapp(qtArgc, qtArgv);
+    platform::qt::QtWidgetset ws;
+    run(ws, "qt", [](int ms, std::function<void()> action) { QTimer::singleShot(ms, action); });
+  }
+  if (headless) {
+    platform::headless::Headless ws;
+    run(ws, "headless", [&ws](int ms, std::function<void()> action) {
+      const auto at = Clock::now() + std::chrono::milliseconds(ms);
+      ws.PostWhen([at] { return Clock::now() >= at; }, std::move(action));
+    });
+  }
+  Sim = nullptr;
+  sim.Stop();
+  std::filesystem::remove_all(tmpl);
+  return rc;
 }
 
 }  // namespace benchprog

@@ -24,15 +24,8 @@
 // floor of this line on this machine; the program's time is shown beside it.
 //
 // Usage: ops_bench [--qt | --headless] (both by default).
-#include <QApplication>
-#include <QTimer>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -40,21 +33,18 @@
 #include "device/PicOps.h"
 #include "images/ProgMem.h"
 #include "link/ProgrammerLink.h"
-#include "main/Program.h"
 #include "main/toviku.h"
 #include "platform/Forms.h"
-#include "platform/headless/Headless.h"
-#include "platform/qt/QtWidgetset.h"
 #include "platform/services/Conversions.h"
 #include "tools/picsim/PicSim.h"
 #include "bench/BenchProgram.h"
 
 namespace {
 
+using benchprog::After;
 using benchprog::CpuSeconds;
 using benchprog::Figure;
 using benchprog::Measure;
-using benchprog::StartProgram;
 
 using Clock = std::chrono::steady_clock;
 
@@ -135,9 +125,6 @@ void PrintPause(const char* ws, const char* what, const Figure& f) {
               f.cpu * 1e3, share, share < 5.0 ? "" : "  <-- over 5 %");
 }
 
-// `after(ms, action)` runs `action` from the event loop `ms` after now.
-using After = std::function<void(int, std::function<void()>)>;
-
 void RunFigures(const char* ws, picsim::Simulator& sim, const After& after) {
   toviku::TMainForm& f = *toviku::MainForm;
   sim.SelectDevice("16f628a");
@@ -204,50 +191,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  char tmpl[] = "/tmp/ops_bench.XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  const std::string root = std::string(tmpl) + "/";
   picsim::Simulator sim("16f628a");
-  if (!sim.Start()) {
-    std::fprintf(stderr, "ops_bench: no pty for the simulator\n");
-    return 1;
-  }
-  benchprog::Sim = &sim;
   std::printf("16f628a, %u words, throttled 9600-baud line (960 bytes/s)\n", kWords);
-  int rc = 0;
-  if (qt) {
-    int qtArgc = 3;
-    char platformFlag[] = "-platform";
-    char offscreen[] = "offscreen";
-    char* qtArgv[] = {argv[0], platformFlag, offscreen, nullptr};
-    QApplication qapp(qtArgc, qtArgv);
-    platform::qt::QtWidgetset ws;
-    if (StartProgram(ws, root, sim.SlavePath())) {
-      RunFigures("qt", sim, [](int ms, std::function<void()> action) { QTimer::singleShot(ms, action); });
-    } else {
-      std::fprintf(stderr, "ops_bench: the program did not start on Qt\n");
-      rc = 1;
-    }
-    ProgrammerLink::PortClose();
-    platform::ResetPlatform();
-  }
-  if (headless) {
-    platform::headless::Headless ws;
-    if (StartProgram(ws, root, sim.SlavePath())) {
-      RunFigures("headless", sim, [&ws](int ms, std::function<void()> action) {
-        const auto at = Clock::now() + std::chrono::milliseconds(ms);
-        ws.PostWhen([at] { return Clock::now() >= at; }, std::move(action));
-      });
-    } else {
-      std::fprintf(stderr, "ops_bench: the program did not start headless\n");
-      rc = 1;
-    }
-    ProgrammerLink::PortClose();
-    platform::ResetPlatform();
-  }
-  benchprog::Sim = nullptr;
-  sim.Stop();
-  std::filesystem::remove_all(tmpl);
+  const int rc = benchprog::RunOnWidgetsets("ops_bench", argv[0], qt, headless, sim,
+                                            [&sim](const char* ws, const After& after) { RunFigures(ws, sim, after); });
   if (failures) std::printf("%d figure(s) off target\n", failures);
   return rc;
 }
