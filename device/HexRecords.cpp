@@ -21,34 +21,44 @@ std::string Hex2(unsigned v) { return platform::IntToHex(v & 0xFF, 2); }
 // The two's complement of the 8-bit sum: all bytes of a record add up to 0.
 std::string Checksum(unsigned sum) { return Hex2((256 - sum % 256) % 256); }
 
-// The value of one byte's two digits, converted as the run time does.
-unsigned ByteValue(const std::string& digits) { return static_cast<unsigned>(platform::StrToInt("$" + digits)); }
+const char* AreaName(ImageArea area) { return area == ImageArea::Program ? "Program memory" : "Data memory"; }
+int AddressDigits(ImageArea area) { return area == ImageArea::Program ? 4 : 2; }
 
-std::string AddressText(int a, int digits) {
-  return a < 0 ? "-" + platform::IntToHex(-static_cast<std::int64_t>(a), digits) + "h"
-               : platform::IntToHex(a, digits) + "h";
+std::string CellName(ImageArea area, int a) {
+  const int digits = AddressDigits(area);
+  const std::string address =
+      a < 0 ? "-" + platform::IntToHex(-static_cast<std::int64_t>(a), digits) : platform::IntToHex(a, digits);
+  return std::string(AreaName(area)) + " address " + address + "h";
 }
 
 // The cell of image address a: column a mod 16 + 1, row a div 16 + 1. The
 // grid itself reads a cell outside it as empty text, which would go into the
 // record unnoticed, so an address outside the image is refused here.
-const std::string& ImageCell(const platform::TStringGrid& grid, int a, const char* image, int digits) {
+const std::string& ImageCell(const platform::TStringGrid& grid, ImageArea area, int a) {
   const int col = a % 16 + 1;
   const int row = a / 16 + 1;
   if (a < 0 || col >= grid.ColCount() || row >= grid.RowCount())
-    throw std::out_of_range(std::string(image) + " address " + AddressText(a, digits) + " is outside the image");
+    throw std::out_of_range(CellName(area, a) + " is outside the image");
   return grid.Cells(col, row);
 }
 
 // A cell of any other length than its digit count would give a record whose
 // length disagrees with its count field: one the parser refuses on reload.
-void CheckCellLength(const std::string& text, std::size_t digits, const char* image, int a) {
+void CheckCellLength(const std::string& text, ImageArea area, int a) {
+  const auto digits = static_cast<std::size_t>(AddressDigits(area));
   if (text.size() != digits)
-    throw platform::EConvertError(std::string(image) + " address " + AddressText(a, static_cast<int>(digits)) + ": \"" +
-                                  text + "\" is not " + (digits == 4 ? "four" : "two") + " hexadecimal digits");
+    throw platform::EConvertError(CellName(area, a) + ": \"" + text + "\" is not " + (digits == 4 ? "four" : "two") +
+                                  " hexadecimal digits");
 }
 
 }  // namespace
+
+uint32_t CellValue(ImageArea Area, int Addr, const std::string& Text) {
+  std::int32_t value = 0;
+  if (!platform::TryStrToInt("$" + Text, value))
+    throw platform::EConvertError(CellName(Area, Addr) + ": \"" + Text + "\" is not a hexadecimal number");
+  return static_cast<uint32_t>(value);
+}
 
 std::string BuildProgMemHexRecord(int Addr, int Count) {
   const platform::TStringGrid& grid = *ProgMem::ProgMemForm->PMemViewSG;
@@ -57,14 +67,13 @@ std::string BuildProgMemHexRecord(int Addr, int Count) {
   std::string record = ":" + Hex2(bytes) + Hex2(byteAddr >> 8) + Hex2(byteAddr) + "00";
   unsigned sum = bytes + ((byteAddr >> 8) & 0xFF) + (byteAddr & 0xFF);
   for (int i = 0; i < Count; ++i) {
-    const std::string& cell = ImageCell(grid, Addr + i, "Program memory", 4);
-    CheckCellLength(cell, 4, "Program memory", Addr + i);
-    const std::string low = cell.substr(2, 2);  // HHLL: low byte goes first
-    const std::string high = cell.substr(0, 2);
-    sum += ByteValue(low);
-    sum += ByteValue(high);
-    record += low;
-    record += high;
+    const std::string& cell = ImageCell(grid, ImageArea::Program, Addr + i);
+    // No number at all is told first, in the words a write would use for the same cell.
+    const uint32_t word = CellValue(ImageArea::Program, Addr + i, cell);
+    CheckCellLength(cell, ImageArea::Program, Addr + i);
+    sum += (word & 0xFF) + (word >> 8 & 0xFF);
+    record += cell.substr(2, 2);  // HHLL: low byte goes first
+    record += cell.substr(0, 2);
   }
   return record + Checksum(sum);
 }
@@ -76,9 +85,10 @@ std::string BuildDataMemHexRecord(int Addr, int Count) {
   std::string record = ":" + Hex2(bytes) + Hex2(byteAddr >> 8) + Hex2(byteAddr) + "00";
   unsigned sum = bytes + ((byteAddr >> 8) & 0xFF) + (byteAddr & 0xFF);
   for (int i = 0; i < Count; ++i) {
-    const std::string& cell = ImageCell(grid, Addr + i, "Data memory", 2);
-    CheckCellLength(cell, 2, "Data memory", Addr + i);
-    sum += ByteValue(cell);
+    const std::string& cell = ImageCell(grid, ImageArea::Data, Addr + i);
+    const uint32_t value = CellValue(ImageArea::Data, Addr + i, cell);
+    CheckCellLength(cell, ImageArea::Data, Addr + i);
+    sum += value & 0xFF;
     record += cell;
     record += "00";
   }

@@ -33,6 +33,10 @@ bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, st
 // The same over any run of characters; reads nothing outside `Line`.
 bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType);
 
+// Why ParseHexRecord refuses `Line`, in plain words ("the checksum is 3F,
+// but the record needs 40"); empty when it accepts the line.
+std::string HexRecordFault(std::string_view Line);
+
 // Record types. Only 00 carries data for the images and 01 ends the file. An
 // extended address record, 02 (segment: base = value x 10h) or 04 (linear:
 // base = value x 10000h), sets the base byte address of the records after
@@ -57,30 +61,51 @@ bool ExtendedAddressBase(uint16_t RecType, uint16_t Count, const std::string& Da
 // sit below word 8000h.
 bool FullWordAddress(uint32_t Base, uint16_t Addr, uint16_t& WordAddr);
 
-// Reads a file's lines in order, the way the program loads them: a line that
-// is not a well-formed record, or an end record, ends the reading; extended
-// address records set the base of the records after them (one without its
-// word ends the reading, since it says nowhere where they go); start address
-// records and records whose first byte lies above FFFFh are passed over.
-// Every other record, whatever its type, is data at its word address.
+// Reads a file's lines in order, the way the program loads them. A line is
+// taken without blanks, tabs and CRs around it, and the first line without a
+// UTF-8 byte-order mark; what is left of a line may be nothing (Skip), an end
+// record (End), or must be a well-formed record: anything else is Bad, with
+// the reason in Fault. Extended address records set the base of the records
+// after them (one without its two bytes is Bad, since it says nowhere where
+// they go); start address records and records whose first byte lies above
+// FFFFh are passed over. Every other record, whatever its type, is data at
+// its word address.
 class HexRecordReader {
  public:
-  enum class Step { Data, Skip, End };
-  // On Data, Addr (the full word address), Count, Data and RecType hold the record.
+  enum class Step { Data, Skip, End, Bad };
+  // On Data, Addr (the full word address), Count, Data and RecType hold the
+  // record; on Bad, Fault says what is wrong with the line.
   Step Next(std::string_view Line);
+  // Lines given to Next so far: the number of the last one [from 1].
+  int LineNumber() const noexcept { return line_; }
 
   uint16_t Addr = 0, Count = 0, RecType = 0;
-  std::string Data;
+  std::string Data, Fault;
 
  private:
   uint32_t base_ = 0;
+  int line_ = 0;
 };
+
+// The two memory images, as an error names a cell of them: "Program memory
+// address 0034h" (a program word, four digits) or "Data memory address 05h"
+// (an EEPROM byte, two digits).
+enum class ImageArea { Program, Data };
+
+// The value of the text of image cell Addr, converted as the run time converts
+// "$" followed by it: hexadecimal digits of either case and nothing else, at
+// most 32 bits. The builders here and the block senders convert every cell
+// through this, so a cell that is no number reads the same wherever it is met.
+// Throws platform::EConvertError naming the cell and its text, e.g.
+// `Program memory address 0034h: "G4" is not a hexadecimal number`.
+uint32_t CellValue(ImageArea Area, int Addr, const std::string& Text);
 
 // The data record of the program words Addr .. Addr + Count - 1 [word
 // addresses; Count 1 to 8 from the callers], data digits copied from the cells
 // of ProgMem::ProgMemForm->PMemViewSG as they are spelled.
 // Throws std::out_of_range for a word outside the program image, and
-// platform::EConvertError for a cell that is not four hexadecimal digits.
+// platform::EConvertError naming the cell for one that is not four
+// hexadecimal digits (CellValue's text when it is no number at all).
 std::string BuildProgMemHexRecord(int Addr, int Count);
 
 // The data record of the EEPROM bytes Addr .. Addr + Count - 1 [EEPROM byte
@@ -88,7 +113,8 @@ std::string BuildProgMemHexRecord(int Addr, int Count);
 // byte of a word from byte address 4200h + 2 * Addr on, its high byte 00; the
 // digits come from the cells of DataMem::DataMemForm->DMemEditSG as spelled.
 // Throws std::out_of_range for a byte outside the data image, and
-// platform::EConvertError for a cell that is not two hexadecimal digits.
+// platform::EConvertError naming the cell for one that is not two
+// hexadecimal digits (CellValue's text when it is no number at all).
 std::string BuildDataMemHexRecord(int Addr, int Count);
 
 // A data record of one word, low byte first, at byte address Addr.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "device/HexRecords.h"
 #include "images/DataMem.h"
 #include "images/ProgMem.h"
 #include "link/ProgrammerLink.h"
@@ -39,9 +40,10 @@ platform::TStringGrid& DataImage() { return *DataMem::DataMemForm->DMemEditSG; }
 int ColOf(unsigned a) { return static_cast<int>(a % 16 + 1); }
 int RowOf(unsigned a) { return static_cast<int>(a / 16 + 1); }
 
-// The cell's text as a hexadecimal number, 16 bits kept; throws EConvertError.
-uint16_t CellValue(const platform::TStringGrid& g, unsigned a) {
-  return static_cast<uint16_t>(platform::StrToInt("$" + g.Cells(ColOf(a), RowOf(a))));
+// The cell's text as a hexadecimal number, 16 bits kept; throws EConvertError naming the cell.
+uint16_t CellValue(HexRecords::ImageArea area, unsigned a) {
+  const platform::TStringGrid& g = area == HexRecords::ImageArea::Program ? ProgImage() : DataImage();
+  return static_cast<uint16_t>(HexRecords::CellValue(area, static_cast<int>(a), g.Cells(ColOf(a), RowOf(a))));
 }
 
 // The block send format over `n` items that `item` yields; the item conversion
@@ -175,13 +177,12 @@ bool BlancCheckDataBlock(uint16_t n) {
 }
 
 bool SendProgMemBlock(uint16_t start, uint16_t n) {
-  const platform::TStringGrid& g = ProgImage();
-  return SendBlock(n, [&](unsigned i) { return CellValue(g, start + i); });
+  return SendBlock(n, [&](unsigned i) { return CellValue(HexRecords::ImageArea::Program, start + i); });
 }
 
 bool SendDataMemBlock(uint16_t start, uint16_t n) {
-  const platform::TStringGrid& g = DataImage();
-  return SendBlock(n, [&](unsigned i) { return static_cast<uint16_t>(CellValue(g, start + i) & 0xFF); });
+  return SendBlock(
+      n, [&](unsigned i) { return static_cast<uint16_t>(CellValue(HexRecords::ImageArea::Data, start + i) & 0xFF); });
 }
 
 bool WriteWord(uint16_t word) {

@@ -6,8 +6,9 @@
 // stands where the caller left it.
 //
 // What the primitives use of the rest of the program: toviku::CurDev (Name,
-// PMLast, IDAddr, Algo, Flags, Core), the two image grids, and the main
-// window's Delay and Work, so the windows must exist before any primitive runs.
+// PMLast, IDAddr, Algo, Flags, Core), the two image grids (their cells read
+// through HexRecords::CellValue), and the main window's Delay and Work, so the
+// windows must exist before any primitive runs.
 #pragma once
 
 #include <array>
@@ -63,7 +64,8 @@ bool BlancCheckDataBlock(uint16_t n);
 // byte then high byte (data: 00h), every byte as two digits low digit first;
 // the digit N mod 16; the inverted 8-bit sum, low digit first; the byte CAh.
 // No acknowledgement is read. A cell that is not hexadecimal throws
-// platform::EConvertError once the items before it have gone out.
+// platform::EConvertError (HexRecords::CellValue's text, naming the cell) once
+// the items before it have gone out.
 bool SendProgMemBlock(uint16_t start, uint16_t n);
 bool SendDataMemBlock(uint16_t start, uint16_t n);
 

@@ -4,8 +4,9 @@
 // The parser's verdict must match a second, plain reading of the record
 // format, and every record it accepts must rebuild from its outputs to the
 // same characters: digit case may differ only in the fields the parser turns
-// into numbers, never in the data it hands on as text. The record reader,
-// fresh, must take the line as the parser decoded it.
+// into numbers, never in the data it hands on as text. The parser gives a
+// reason exactly for the lines it refuses. The record reader, fresh, must
+// take the line as the parser decodes it without what editors add around it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -69,18 +70,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned> bytes;
   if (WellFormed(line, bytes) != ok) std::abort();
 
-  // A fresh reader (base address 0) takes the line as the parser decoded it.
+  // The refusal's reason exists exactly when the parser refuses.
+  if (HexRecords::HexRecordFault(line).empty() != ok) std::abort();
+
+  // A fresh reader (base address 0) takes the line, without a byte-order
+  // mark and the blanks around it, as the parser decodes what is left.
+  std::string_view rest = line;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  const auto first = rest.find_first_not_of(" \t\r");
+  rest = first == std::string_view::npos ? std::string_view() : rest.substr(first, rest.find_last_not_of(" \t\r") - first + 1);
+  uint16_t raddr = 0, rcount = 0, rtype = 0;
+  std::string rtext;
+  const bool rok = HexRecords::ParseHexRecordView(rest, raddr, rcount, rtext, rtype);
   using Step = HexRecords::HexRecordReader::Step;
   HexRecords::HexRecordReader reader;
   const Step step = reader.Next(line);
-  if (!ok || type == 1) {
-    if (step != Step::End) std::abort();
-  } else if (type == 2 || type == 4) {
-    if (step != (count == 1 ? Step::Skip : Step::End)) std::abort();
-  } else if (type == 3 || type == 5) {
+  if (reader.LineNumber() != 1) std::abort();
+  if (first == std::string_view::npos) {
     if (step != Step::Skip) std::abort();
-  } else if (step != Step::Data || reader.Addr != addr || reader.Count != count || reader.Data != text ||
-             reader.RecType != type) {
+  } else if (!rok) {
+    if (step != Step::Bad || reader.Fault != HexRecords::HexRecordFault(rest)) std::abort();
+  } else if (rtype == 1) {
+    if (step != Step::End) std::abort();
+  } else if (rtype == 2 || rtype == 4) {
+    if (step != (rcount == 1 ? Step::Skip : Step::Bad)) std::abort();
+  } else if (rtype == 3 || rtype == 5) {
+    if (step != Step::Skip) std::abort();
+  } else if (step != Step::Data || reader.Addr != raddr || reader.Count != rcount || reader.Data != rtext ||
+             reader.RecType != rtype) {
     std::abort();
   }
   if (!ok) {

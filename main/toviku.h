@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "device/HexRecords.h"
 #include "device/PicDevices.h"
 #include "platform/Forms.h"
 
@@ -192,27 +194,10 @@ class TMainForm : public platform::TForm {
   // ---- HEX, project and calibration files -----------------------------------------
   bool LoadPicFile(bool ShowResult);
   bool NoTargetSelected();
-  void LoadProject();
-  // A save's text goes to a new file beside the old one, which replaces the
-  // old file only once it is complete: a save that fails part-way leaves the
-  // old file whole. Every failure throws EInOutError naming Path.
-  class NewFile {
-   public:
-    // Reserves the new file beside Path (beside the file that a symbolic link
-    // at Path names); refuses an existing file that may not be written.
-    explicit NewFile(const std::string& Path);
-    ~NewFile();  // removes the new file unless it was committed
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-    const std::string& TempPath() const { return temp_; }
-    void Write(const std::string& Text);  // the new file's whole text
-    void Commit();                        // in Path's place, with the old file's permissions
-
-   private:
-    std::string path_, target_, temp_;
-    bool committed_ = false;
-  };
-
+  // Reads the project named by ProjectFileName. NoDevice and UnknownDevice:
+  // the file was refused with a message before anything was changed.
+  enum class ProjectRead { Loaded, NoDevice, UnknownDevice };
+  ProjectRead LoadProject();
   void MainFormCreate(platform::TObject* Sender);
   void MainFormShow(platform::TObject* Sender);
   void MainFormCloseQuery(platform::TObject* Sender, bool& CanClose);
@@ -315,6 +300,15 @@ class ChipOperation {
   ChipOperation(const ChipOperation&) = delete;
   ChipOperation& operator=(const ChipOperation&) = delete;
 };
+
+// Reads the HEX file at Path line by line to its end record, handing each
+// data record to Take, which may refuse it (false, with what is wrong in its
+// second argument). A line that is not a record, one longer than any record,
+// a refused record and a file without an end record end the reading with an
+// error box that names the file, the line and the fault; the result is then
+// false. A file that cannot be opened or read raises EInOutError.
+bool ReadHexFile(const std::string& Path,
+                 const std::function<bool(const HexRecords::HexRecordReader&, std::string&)>& Take);
 
 // Module initialisation: state as above, definition registered as "TMainForm".
 void MainWindowUnitInit();

@@ -1,14 +1,8 @@
 // toviku: Intel HEX file load and save.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <stdexcept>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "device/HexRecords.h"
 #include "images/DataMem.h"
@@ -28,6 +22,8 @@ namespace {
 
 constexpr int kEepromBase = 0x2100;  // word address of EEPROM byte 0 in HEX files
 constexpr int kRecordWords = 8;      // words per saved record
+// The longest record, 255 data bytes, has 521 characters; room for blanks around it.
+constexpr std::size_t kMaxHexLine = 1024;
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -36,89 +32,11 @@ int DigitValue(char c) {
   return 0;  // the parser let only hexadecimal digits through
 }
 
-// The image writers ignore a word outside the image; a record that runs off
-// an image must end the load instead, with the words before it stored.
-void CheckInImage(int a, int size, const char* image) {
-  if (a >= size) throw std::out_of_range(std::string(image) + " address " + IntToHex(a, 4) + "h is outside the image");
-}
-
 std::string CaptionFor(const std::string& path) {
   return std::string("tovik ") + BuildStr + " - " + ExtractFileName(path);
 }
 
 }  // namespace
-
-// ---- the new file of a save ---------------------------------------------------
-
-TMainForm::NewFile::NewFile(const std::string& Path) : path_(CutPath(Path)), target_(path_) {
-  if (path_.find('\0') != std::string::npos) throw EInOutError::FromErrno(EINVAL, "Cannot create file", path_);
-  struct stat st {};
-  if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Replace the file the link names and keep the link.
-    if (char* real = ::realpath(path_.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
-  }
-  // A file the user made read-only stays as it is, as it would when opened
-  // for writing in place.
-  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0)
-    throw EInOutError::FromErrno(errno, "Cannot create file", path_);
-
-  const auto slash = target_.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  if (base.size() > 200) base.resize(200);  // room for the suffix within a file name's 255 bytes
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = dir + "." + base + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      temp_ = name;
-      return;
-    }
-    if (errno != EEXIST && errno != EINTR) throw EInOutError::FromErrno(errno, "Cannot create file", path_);
-  }
-  throw EInOutError::FromErrno(EEXIST, "Cannot create file", path_);
-}
-
-TMainForm::NewFile::~NewFile() {
-  if (!committed_) ::unlink(temp_.c_str());
-}
-
-void TMainForm::NewFile::Write(const std::string& Text) {
-  int fd;
-  do {
-    fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw EInOutError::FromErrno(errno, "Cannot write file", path_);
-  std::size_t done = 0;
-  while (done < Text.size()) {
-    const ssize_t n = ::write(fd, Text.data() + done, Text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int code = errno;
-      ::close(fd);
-      throw EInOutError::FromErrno(code, "Cannot write file", path_);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // On the disk before the rename, so that a crash leaves the old file or the whole new one.
-  if (::fdatasync(fd) != 0 && errno != EINVAL) {
-    const int code = errno;
-    ::close(fd);
-    throw EInOutError::FromErrno(code, "Cannot write file", path_);
-  }
-  if (::close(fd) != 0 && errno != EINTR) throw EInOutError::FromErrno(errno, "Cannot write file", path_);
-}
-
-void TMainForm::NewFile::Commit() {
-  struct stat old {};
-  if (::stat(target_.c_str(), &old) == 0) ::chmod(temp_.c_str(), old.st_mode & 07777);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) throw EInOutError::FromErrno(errno, "Cannot write file", path_);
-  committed_ = true;
-}
 
 // ---- load ---------------------------------------------------------------------
 
@@ -130,36 +48,78 @@ bool TMainForm::NoTargetSelected() {
   return true;
 }
 
+bool ReadHexFile(const std::string& Path, const std::function<bool(const HexRecords::HexRecordReader&, std::string&)>& Take) {
+  TextReader file(Path);
+  HexRecords::HexRecordReader records;
+  std::string line, fault;
+  bool ended = false;
+  for (;;) {
+    const auto read = file.ReadLine(line, kMaxHexLine);
+    if (read == TextReader::Read::End) break;
+    if (read == TextReader::Read::TooLong) {
+      fault = "Line " + std::to_string(records.LineNumber() + 1) + " is longer than any record can be.";
+      break;
+    }
+    const auto step = records.Next(line);
+    if (step == HexRecords::HexRecordReader::Step::End) {
+      ended = true;
+      break;
+    }
+    if (step == HexRecords::HexRecordReader::Step::Bad) {
+      fault = "Line " + std::to_string(records.LineNumber()) + ": " + records.Fault + ".";
+      break;
+    }
+    if (step == HexRecords::HexRecordReader::Step::Data && !Take(records, fault)) {
+      fault = "Line " + std::to_string(records.LineNumber()) + ": " + fault + ".";
+      break;
+    }
+  }
+  file.Close();
+  if (fault.empty() && !ended)
+    fault = records.LineNumber() == 0 ? std::string("The file is empty: it has no end record (") +
+                                            HexRecords::HexEofRecord + ")."
+                                      : "The file ends after line " + std::to_string(records.LineNumber()) +
+                                            " without an end record (" + HexRecords::HexEofRecord +
+                                            "): it may be cut off.";
+  if (fault.empty()) return true;
+  MessageDlg(Path + "\n" + fault + "\nThe file was not loaded; nothing was changed.", TMsgDlgType::mtError, mbOK);
+  return false;
+}
+
 bool TMainForm::LoadPicFile(bool ShowResult) {
   const std::string fileName = OpenDialog1->FileName();
-  SetCaption(CaptionFor(fileName));
 
   int progHigh = 0, dataHigh = 0;
   bool progFound = false, dataFound = false, configFound = false, idFound = false;
-
-  TextReader file(fileName);
-  HexRecords::HexRecordReader records;
+  // The file is read into these first and taken over only once it has been
+  // read whole: an empty text is a cell the file does not set.
+  std::vector<std::string> prog(ProgMem::kProgWords), data(DataMem::kDataBytes);
+  std::string configText;  // the last configuration record's data
+  unsigned id = 0;
   // Address after the last ID record taken: a record that starts there, on
   // the ID locations, goes on with the same code.
   int idNext = -1;
 
-  // One record, or the part of one that lies in a single area.
-  auto take = [&](int a, int w, const std::string& text) {
+  // One record, or the part of one that lies in a single area; false with
+  // `fault` when it runs off an image.
+  auto take = [&](int a, int w, const std::string& text, std::string& fault) {
     if (PrgMemTargetCbx->Checked() && a <= CurDev.PMLast && w > 0) {
-      for (int i = 0; i < w; ++i) {
-        CheckInImage(a + i, ProgMem::kProgWords, "Program memory");
-        ProgMem::SetWordText(a + i, text.substr(4 * static_cast<std::size_t>(i), 4));
+      if (a + w > ProgMem::kProgWords) {
+        fault = "program memory address " + IntToHex(ProgMem::kProgWords, 4) + "h is outside the image";
+        return false;
       }
+      for (int i = 0; i < w; ++i) prog[a + i] = text.substr(4 * static_cast<std::size_t>(i), 4);
       progFound = true;
       progHigh = std::max(progHigh, a + w - 1);
     }
     if (DataMemTargetCbx->Checked() && a >= kEepromBase && a <= kEepromBase + CurDev.DMLast && w > 0) {
       const int e = a - kEepromBase;
-      // The EEPROM byte is the word's low byte; its high byte is not used.
-      for (int i = 0; i < w; ++i) {
-        CheckInImage(e + i, DataMem::kDataBytes, "Data memory");
-        DataMem::SetByteText(e + i, text.substr(4 * static_cast<std::size_t>(i) + 2, 2));
+      if (e + w > DataMem::kDataBytes) {
+        fault = "data memory address " + IntToHex(DataMem::kDataBytes, 4) + "h is outside the image";
+        return false;
       }
+      // The EEPROM byte is the word's low byte; its high byte is not used.
+      for (int i = 0; i < w; ++i) data[e + i] = text.substr(4 * static_cast<std::size_t>(i) + 2, 2);
       dataFound = true;
       dataHigh = std::max(dataHigh, e + w - 1);
     }
@@ -167,29 +127,20 @@ bool TMainForm::LoadPicFile(bool ShowResult) {
       configFound = true;
       // A record without a word still counts as the configuration record, but
       // has no word to show.
-      if (w > 0) {
-        ConfigWord = static_cast<uint16_t>(StrToInt("$" + text.substr(0, 4)));
-        ConfigMaskEdit->SetText(text);  // the mask keeps the first word's four digits
-        ConfigToControls();
-      }
+      if (w > 0) configText = text;
     }
     if (IDCodeTargetCbx->Checked() && a >= CurDev.IDAddr && a <= CurDev.IDAddr + 4) {
       idFound = true;
       // One ID location per digit, in its low nibble: the last four count.
       // Tools that write a record per word or two cut the ID into pieces.
-      unsigned id = a == idNext && a <= CurDev.IDAddr + 3 ? IDCode : 0;
+      if (a != idNext || a > CurDev.IDAddr + 3) id = 0;
       for (int i = 0; i < w; ++i) id = (id * 16 + static_cast<unsigned>(DigitValue(text[4 * i + 3]))) & 0xFFFF;
-      IDCode = static_cast<uint16_t>(id);
-      IDCodeMaskEdit->SetText(IntToHex(IDCode, 4));
       idNext = a + w;
     }
+    return true;
   };
 
-  std::string line;
-  while (file.ReadLine(line)) {
-    const auto step = records.Next(line);
-    if (step == HexRecords::HexRecordReader::Step::End) break;
-    if (step == HexRecords::HexRecordReader::Step::Skip) continue;
+  const bool whole = ReadHexFile(fileName, [&](const HexRecords::HexRecordReader& records, std::string& fault) {
     // A record that runs on into the ID locations, the configuration word or
     // the EEPROM (tools join whatever lies next to each other, such as a
     // program's last word and the ID) is cut there, each piece to its area.
@@ -199,13 +150,31 @@ bool TMainForm::LoadPicFile(bool ShowResult) {
     std::sort(std::begin(cuts), std::end(cuts));
     for (int cut : cuts) {
       if (cut <= a || cut > end) continue;
-      take(a, cut - a,
-           records.Data.substr(4 * static_cast<std::size_t>(a - records.Addr), 4 * static_cast<std::size_t>(cut - a)));
+      if (!take(a, cut - a,
+                records.Data.substr(4 * static_cast<std::size_t>(a - records.Addr),
+                                    4 * static_cast<std::size_t>(cut - a)),
+                fault))
+        return false;
       a = cut;
     }
-    if (records.Count == 0) take(a, 0, std::string());
+    return records.Count != 0 || take(a, 0, std::string(), fault);
+  });
+  if (!whole) return false;
+
+  SetCaption(CaptionFor(fileName));
+  for (int a = 0; a < ProgMem::kProgWords; ++a)
+    if (!prog[a].empty()) ProgMem::SetWordText(a, prog[a]);
+  for (int e = 0; e < DataMem::kDataBytes; ++e)
+    if (!data[e].empty()) DataMem::SetByteText(e, data[e]);
+  if (!configText.empty()) {
+    ConfigWord = static_cast<uint16_t>(StrToInt("$" + configText.substr(0, 4)));
+    ConfigMaskEdit->SetText(configText);  // the mask keeps the first word's four digits
+    ConfigToControls();
   }
-  file.Close();
+  if (idNext >= 0) {
+    IDCode = static_cast<uint16_t>(id);
+    IDCodeMaskEdit->SetText(IntToHex(IDCode, 4));
+  }
 
   std::string missing;
   if (PrgMemTargetCbx->Checked() && !progFound) missing += "<Program> ";
@@ -259,7 +228,6 @@ void TMainForm::FileSaveMenuItemClick(TObject*) {
   const std::string fileName = SaveDialog1->FileName();
   SetCaption(CaptionFor(fileName));
 
-  NewFile file(fileName);
   std::string text;
   auto add = [&text](const std::string& record) { text += record + "\n"; };
   // Whole records of eight words, then the rest. The rest is counted in 16
@@ -280,8 +248,7 @@ void TMainForm::FileSaveMenuItemClick(TObject*) {
   if (IDCodeTargetCbx->Checked())
     add(HexRecords::BuildIDCodeHexRecord(static_cast<uint16_t>(2 * CurDev.IDAddr), IntToHex(IDCode, 4)));
   add(HexRecords::HexEofRecord);
-  file.Write(text);
-  file.Commit();
+  SaveFileWhole(fileName, text);
 }
 
 }  // namespace toviku

@@ -1,7 +1,7 @@
 // toviku: project files and the calibration file.
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "device/HexRecords.h"
 #include "images/ProgMem.h"
@@ -31,6 +31,19 @@ class KeepFileName {
   std::string name_;
 };
 
+// The catalogue's spelling of a part named without regard to letter case;
+// empty when no part carries the name.
+std::string CatalogueName(const std::string& name) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (const PicDevices::DevSpecs& row : PicDevices::DevTable) {
+    const std::string_view n = row.Name;
+    if (!n.empty() && n.size() == name.size() &&
+        std::equal(n.begin(), n.end(), name.begin(), [&](char a, char b) { return lower(a) == lower(b); }))
+      return std::string(n);
+  }
+  return {};
+}
+
 }  // namespace
 
 void TMainForm::MainFormActivate(TObject*) {
@@ -47,19 +60,33 @@ void TMainForm::ProjectLoadMenuItemClick(TObject*) {
   OpenDialog1->SetFilterIndex(2);
   OpenDialog1->SetFileName(ProjectFileName);
   if (OpenDialog1->Execute()) {
+    const std::string previous = ProjectFileName;
     ProjectFileName = OpenDialog1->FileName();
-    LoadProject();
+    if (LoadProject() == ProjectRead::UnknownDevice) {
+      // Refused before anything was applied: the project and the HEX file
+      // in use stay the ones before.
+      ProjectFileName = previous;
+      OpenDialog1->SetFileName(SavedDlgFileName);
+    }
   } else {
     OpenDialog1->SetFileName(SavedDlgFileName);
   }
 }
 
-void TMainForm::LoadProject() {
+TMainForm::ProjectRead TMainForm::LoadProject() {
   IniFile ini(ProjectFileName);
-  const std::string device = ini.ReadString("Main", "PicDevice", "");
-  if (device.empty()) {
+  const std::string named = ini.ReadString("Main", "PicDevice", "");
+  if (named.empty()) {
     ShowMessage("Failed! Not a valid project file");
-    return;
+    return ProjectRead::NoDevice;
+  }
+  // Another part's boxes and areas would send a batch to the wrong chip.
+  const std::string device = CatalogueName(named);
+  if (device.empty()) {
+    MessageDlg("Failed! The project file " + ProjectFileName + " names the device \"" + named +
+                   "\", which is not in the device list. Nothing was changed.",
+               TMsgDlgType::mtError, mbOK);
+    return ProjectRead::UnknownDevice;
   }
   DeviceComboBox->SetText(device);
   SetDeviceValues(DeviceComboBox->Text(), false);
@@ -91,6 +118,7 @@ void TMainForm::LoadProject() {
 
   OpenDialog1->SetFileName(ini.ReadString("Files", "Open", ""));
   LoadPicFile(true);
+  return ProjectRead::Loaded;
 }
 
 void TMainForm::SaveProjectAsMenuItemClick(TObject*) {
@@ -100,35 +128,27 @@ void TMainForm::SaveProjectAsMenuItemClick(TObject*) {
   if (!SaveDialog1->Execute()) return;
   ProjectFileName = SaveDialog1->FileName();
 
-  NewFile file(ProjectFileName);
-  // Keys of an existing project that are not rewritten stay in it.
-  struct stat st {};
-  if (::stat(ProjectFileName.c_str(), &st) == 0) file.Write(IniFile(ProjectFileName).Text());
-  try {
-    IniFile ini(file.TempPath());
-    ini.WriteString("Main", "PicDevice", DeviceComboBox->Text());
-    ini.WriteBool("Options", "Silent", SilentCbx->Checked());
-    ini.WriteBool("Options", "PMFromFile", PMFromFileCbx->Checked());
-    ini.WriteBool("Options", "DMFromFile", DMFromFileCbx->Checked());
-    ini.WriteBool("Options", "Zif", ZifRbtn1->Checked());
-    ini.WriteBool("Targets", "PrgMem", PrgMemTargetCbx->Checked());
-    ini.WriteBool("Targets", "DataMem", DataMemTargetCbx->Checked());
-    ini.WriteBool("Targets", "IDCode", IDCodeTargetCbx->Checked());
-    ini.WriteBool("Targets", "Config", ConfigTargetCbx->Checked());
-    ini.WriteBool("ToDo", "Read", ToDoReadCbx->Checked());
-    ini.WriteBool("ToDo", "Reload", ToDoReloadCbx->Checked());
-    ini.WriteBool("ToDo", "Erase", ToDoEraseCbx->Checked());
-    ini.WriteBool("ToDo", "Blanc", ToDoBlancCbx->Checked());
-    ini.WriteBool("ToDo", "Write", ToDoWriteCbx->Checked());
-    ini.WriteBool("ToDo", "Verify", ToDoVerifyCbx->Checked());
-    ini.WriteBool("ToDo", "Protect", ToDoProtectCbx->Checked());
-    ini.WriteString("Files", "Open", OpenDialog1->FileName());
-    ini.UpdateFile();
-  } catch (const EInOutError& e) {
-    // Report the project, not the new file beside it.
-    throw EInOutError::FromErrno(e.ErrorCode(), "Cannot write file", ProjectFileName);
-  }
-  file.Commit();
+  // Keys of an existing project that are not rewritten stay in it; the
+  // whole text is written once, so a failing save leaves the old file whole.
+  IniFile ini = IniFile::Detached(ProjectFileName);
+  ini.WriteString("Main", "PicDevice", DeviceComboBox->Text());
+  ini.WriteBool("Options", "Silent", SilentCbx->Checked());
+  ini.WriteBool("Options", "PMFromFile", PMFromFileCbx->Checked());
+  ini.WriteBool("Options", "DMFromFile", DMFromFileCbx->Checked());
+  ini.WriteBool("Options", "Zif", ZifRbtn1->Checked());
+  ini.WriteBool("Targets", "PrgMem", PrgMemTargetCbx->Checked());
+  ini.WriteBool("Targets", "DataMem", DataMemTargetCbx->Checked());
+  ini.WriteBool("Targets", "IDCode", IDCodeTargetCbx->Checked());
+  ini.WriteBool("Targets", "Config", ConfigTargetCbx->Checked());
+  ini.WriteBool("ToDo", "Read", ToDoReadCbx->Checked());
+  ini.WriteBool("ToDo", "Reload", ToDoReloadCbx->Checked());
+  ini.WriteBool("ToDo", "Erase", ToDoEraseCbx->Checked());
+  ini.WriteBool("ToDo", "Blanc", ToDoBlancCbx->Checked());
+  ini.WriteBool("ToDo", "Write", ToDoWriteCbx->Checked());
+  ini.WriteBool("ToDo", "Verify", ToDoVerifyCbx->Checked());
+  ini.WriteBool("ToDo", "Protect", ToDoProtectCbx->Checked());
+  ini.WriteString("Files", "Open", OpenDialog1->FileName());
+  SaveFileWhole(ProjectFileName, ini.Text());
 }
 
 // ---- the calibration file -------------------------------------------------------
@@ -137,9 +157,8 @@ void TMainForm::SaveOscalMenuItemClick(TObject*) {
   SavedDlgFileName = SaveDialog1->FileName();
   KeepFileName keep(*SaveDialog1, SavedDlgFileName);
   if (!SaveDialog1->Execute()) return;
-  NewFile file(SaveDialog1->FileName());
-  file.Write(HexRecords::BuildProgMemHexRecord(CurDev.PMLast, 1) + "\n" + HexRecords::HexEofRecord + "\n");
-  file.Commit();
+  SaveFileWhole(SaveDialog1->FileName(),
+                HexRecords::BuildProgMemHexRecord(CurDev.PMLast, 1) + "\n" + HexRecords::HexEofRecord + "\n");
 }
 
 void TMainForm::LoadOscalMenuItemClick(TObject*) {
@@ -147,22 +166,20 @@ void TMainForm::LoadOscalMenuItemClick(TObject*) {
   KeepFileName keep(*OpenDialog1, OpenDialog1->FileName());
   if (!OpenDialog1->Execute()) return;
 
-  bool found = false;
-  TextReader file(OpenDialog1->FileName());
-  HexRecords::HexRecordReader records;
-  std::string line;
-  while (file.ReadLine(line)) {
-    const auto step = records.Next(line);
-    if (step == HexRecords::HexRecordReader::Step::End) break;
-    if (step == HexRecords::HexRecordReader::Step::Skip) continue;
-    const int a = records.Addr;
-    if (a != CurDev.PMLast || records.Count < 1) continue;
-    found = true;
-    const std::string word = records.Data.substr(0, 4);
-    ProgMem::SetWordText(a, word);
+  // The file is read whole before the word is taken: a bad line anywhere
+  // in it leaves the image and the field as they were.
+  std::string word;
+  const bool whole = ReadHexFile(OpenDialog1->FileName(), [&](const HexRecords::HexRecordReader& records, std::string&) {
+    // A later record at the same address counts.
+    if (records.Addr == CurDev.PMLast && records.Count >= 1) word = records.Data.substr(0, 4);
+    return true;
+  });
+  if (!whole) return;
+  const bool found = !word.empty();
+  if (found) {
+    ProgMem::SetWordText(CurDev.PMLast, word);
     OscalMaskEdit->SetText(IntToHex(StrToInt("$" + word) & 0xFF, 2));
   }
-  file.Close();
   if (found)
     MessageDlg("Oscal Value Loaded...", TMsgDlgType::mtInformation, mbOK);
   else

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "device/HexRecords.h"
 #include "device/PicOps.h"
 #include "images/DataMem.h"
 #include "images/ProgMem.h"
@@ -104,12 +105,16 @@ bool PrepareStream(TMainForm& f, TMainForm::StreamState& S, bool RewriteMode) {
 
 // One block of the image from NextAddr on. Its cells are converted before
 // the first of its bytes goes out: a cell that is not hexadecimal raises the
-// conversion error then, and the power-off that follows reaches the
-// programmer as a frame of its own, not as the tail of a broken block.
+// conversion error (naming the cell) then, and the power-off that follows
+// reaches the programmer as a frame of its own, not as the tail of a broken
+// block.
 bool SendBlock(const TMainForm::StreamState& S, uint16_t n) {
   const TStringGrid& g = S.Data ? *DataMem::DataMemForm->DMemEditSG : *ProgMem::ProgMemForm->PMemViewSG;
-  for (unsigned a = S.NextAddr; a < S.NextAddr + n; ++a)
-    (void)StrToInt("$" + g.Cells(static_cast<int>(a % 16 + 1), static_cast<int>(a / 16 + 1)));
+  const HexRecords::ImageArea area = S.Data ? HexRecords::ImageArea::Data : HexRecords::ImageArea::Program;
+  for (unsigned a = S.NextAddr; a < S.NextAddr + n; ++a) {
+    const int addr = static_cast<int>(a);
+    (void)HexRecords::CellValue(area, addr, g.Cells(addr % 16 + 1, addr / 16 + 1));
+  }
   return S.Data ? PicOps::SendDataMemBlock(S.NextAddr, n) : PicOps::SendProgMemBlock(S.NextAddr, n);
 }
 

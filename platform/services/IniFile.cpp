@@ -2,13 +2,10 @@
 
 #include "platform/services/Conversions.h"
 #include "platform/services/Exceptions.h"
+#include "platform/services/TextFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,20 +27,14 @@ bool SameName(const std::string& a, const std::string& b) {
          });
 }
 
-// Whole file, or throws. ENOENT is reported to the caller as `missing`.
+// Whole file, or throws. A missing file is reported to the caller as false.
 bool ReadWholeFile(const std::string& path, std::string& out) {
   int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (errno == ENOENT) return false;
-    throw EInOutError::FromErrno(errno, "Cannot open file", path);
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw EInOutError::FromErrno(EISDIR, "Cannot open file", path);
+  try {
+    fd = OpenRegularFile(path);
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode() == ENOENT) return false;
+    throw;
   }
   char buf[8192];
   for (;;) {
@@ -61,58 +52,6 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-// Replaces `path` by `text` through a temporary file in the same folder and a
-// rename, so that a reader (or a crash) sees either the old or the new file.
-void WriteFileSafely(const std::string& path, const std::string& text) {
-  std::string target = path;
-  struct stat lst {};
-  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    // Replace the file the link points to, not the link.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  const auto slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.size() > 200) base.resize(200);  // leave room for the suffix within NAME_MAX
-
-  static std::atomic<unsigned> counter{0};
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = dir + "." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST && errno != EINTR) throw EInOutError::FromErrno(errno, "Cannot write file", path);
-  }
-  if (fd < 0) throw EInOutError::FromErrno(EEXIST, "Cannot write file", path);
-
-  auto fail = [&](int code) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
-    throw EInOutError::FromErrno(code, "Cannot write file", path);
-  };
-
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fdatasync(fd) != 0 && errno != EINVAL) fail(errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0 && errno != EINTR) fail(errno);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) fail(errno);
-}
-
 }  // namespace
 
 IniFile::IniFile(const std::string& path) : path_(path) {
@@ -121,7 +60,17 @@ IniFile::IniFile(const std::string& path) : path_(path) {
   if (ReadWholeFile(path_, text))
     Parse(text);
   else
-    WriteFileSafely(path_, std::string());
+    SaveFileWhole(path_, std::string());
+}
+
+IniFile IniFile::Detached(const std::string& path) {
+  IniFile ini;
+  ini.path_ = path;
+  ini.bound_ = false;
+  if (path.find('\0') != std::string::npos) throw EInOutError::FromErrno(EINVAL, "Cannot open file", path);
+  std::string text;
+  if (ReadWholeFile(path, text)) ini.Parse(text);
+  return ini;
 }
 
 void IniFile::Parse(const std::string& text) {
@@ -257,6 +206,8 @@ std::string IniFile::Text() const {
   return out;
 }
 
-void IniFile::UpdateFile() { WriteFileSafely(path_, Text()); }
+void IniFile::UpdateFile() {
+  if (bound_) SaveFileWhole(path_, Text());
+}
 
 }  // namespace platform

@@ -14,8 +14,8 @@
 // section are kept at the top of the file but are not keys.
 //
 // Writing: a new key goes to the end of its section, a new section to the end
-// of the file. The file is written to a temporary file in the same folder and
-// renamed over the old one, so a failing write leaves the old file whole.
+// of the file. The file is replaced as SaveFileWhole does it, so a failing
+// write leaves the old file whole.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,10 @@ class IniFile {
   // Throws EInOutError when the file cannot be read or created (for instance
   // when its folder is missing or read-only).
   explicit IniFile(const std::string& path);
+  // The keys of the regular file at `path`, or none when no file is there,
+  // held apart from the file: writes change only Text(), for a caller that
+  // saves the whole text at once. Throws EInOutError as the constructor does.
+  static IniFile Detached(const std::string& path);
 
   // The value, or `def` when the key is absent or its value is empty.
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
@@ -68,10 +72,12 @@ class IniFile {
     std::vector<Line> lines;
   };
 
+  IniFile() = default;
   void Parse(const std::string& text);
   const Line* Find(const std::string& section, const std::string& key) const;
 
   std::string path_;
+  bool bound_ = true;  // false: the writes stay in memory
   std::vector<std::string> preamble_;
   std::vector<Section> sections_;
 };

@@ -3,7 +3,10 @@
 #include "platform/services/Exceptions.h"
 #include "platform/services/Paths.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,25 +18,154 @@ namespace {
 constexpr std::size_t kWriteBuffer = 8192;
 
 // A path with an embedded NUL would silently name another file.
-void CheckNoNul(const std::string& path) {
-  if (path.find('\0') != std::string::npos) throw EInOutError::FromErrno(EINVAL, "Cannot open file", path);
+void CheckNoNul(const std::string& path, std::string_view action = "Cannot open file") {
+  if (path.find('\0') != std::string::npos) throw EInOutError::FromErrno(EINVAL, action, path);
+}
+
+// What a file that is not a regular one is, in words; null for a regular file.
+const char* NotRegular(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return nullptr;
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  return "not a file";
+}
+
+// Folders keep the system's own text, as every other failing call does.
+EInOutError NotRegularError(const struct stat& st, std::string_view action, const std::string& path) {
+  if (S_ISDIR(st.st_mode)) return EInOutError::FromErrno(EISDIR, action, path);
+  return EInOutError(EINVAL, std::string(action) + " \"" + path + "\": it is " + NotRegular(st) + ", not a regular file");
+}
+
+bool WriteAll(int fd, const std::string& text, off_t at) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The whole content of a file that may be read; false when it may not.
+bool ReadAll(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return n == 0;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// For a folder that takes no new file: the old file is overwritten, cut to
+// the new length, and put back as it was when that fails part-way.
+void WriteInPlace(const std::string& target, const std::string& path, const std::string& text) {
+  std::string old;
+  const bool haveOld = ReadAll(target, old);
+  int fd;
+  do {
+    fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw EInOutError::FromErrno(errno, "Cannot write file", path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw NotRegularError(st, "Cannot write file", path);
+  }
+  if (WriteAll(fd, text, 0) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+      (::fdatasync(fd) == 0 || errno == EINVAL)) {
+    if (::close(fd) != 0 && errno != EINTR) throw EInOutError::FromErrno(errno, "Cannot write file", path);
+    return;
+  }
+  const int code = errno;
+  if (haveOld && WriteAll(fd, old, 0)) (void)!::ftruncate(fd, static_cast<off_t>(old.size()));
+  ::close(fd);
+  throw EInOutError::FromErrno(code, "Cannot write file", path);
 }
 
 }  // namespace
 
-TextReader::TextReader(const std::string& path) : path_(CutPath(path)) {
-  CheckNoNul(path_);
-  do {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throw EInOutError::FromErrno(errno, "Cannot open file", path_);
+int OpenRegularFile(const std::string& path) {
+  CheckNoNul(path);
+  // Looked at before the open, which would block on a FIFO until a writer
+  // comes, and on a serial device would raise its modem lines.
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw EInOutError::FromErrno(EISDIR, "Cannot open file", path_);
+  if (::stat(path.c_str(), &st) != 0) throw EInOutError::FromErrno(errno, "Cannot open file", path);
+  if (NotRegular(st)) throw NotRegularError(st, "Cannot open file", path);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw EInOutError::FromErrno(errno, "Cannot open file", path);
+  // The name may have been given to something else since the look.
+  if (::fstat(fd, &st) != 0 || NotRegular(st)) {
+    ::close(fd);
+    throw NotRegularError(st, "Cannot open file", path);
   }
+  ::fcntl(fd, F_SETFL, 0);
+  return fd;
 }
+
+void SaveFileWhole(const std::string& Path, const std::string& text) {
+  const std::string path = CutPath(Path);
+  CheckNoNul(path, "Cannot create file");
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Replace the file the link names and keep the link.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  // A rename would put a plain file in the place of a device or a FIFO.
+  if (exists && NotRegular(st)) throw NotRegularError(st, "Cannot write file", path);
+  // A file the user made read-only stays as it is, as it would when opened
+  // for writing in place.
+  if (exists && ::access(target.c_str(), W_OK) != 0) throw EInOutError::FromErrno(errno, "Cannot create file", path);
+
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.size() > 200) base.resize(200);  // room for the suffix within a file name's 255 bytes
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = dir + "." + base + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno == EEXIST || errno == EINTR) continue;
+    if ((errno == EACCES || errno == EPERM) && exists) return WriteInPlace(target, path, text);
+    throw EInOutError::FromErrno(errno, "Cannot create file", path);
+  }
+  if (fd < 0) throw EInOutError::FromErrno(EEXIST, "Cannot create file", path);
+
+  auto fail = [&](int code) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    throw EInOutError::FromErrno(code, "Cannot write file", path);
+  };
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  if (!WriteAll(fd, text, 0)) fail(errno);
+  // On the disk before the rename, so that a crash leaves the old file or the whole new one.
+  if (::fdatasync(fd) != 0 && errno != EINVAL) fail(errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0 && errno != EINTR) fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+}
+
+TextReader::TextReader(const std::string& path) : path_(CutPath(path)) { fd_ = OpenRegularFile(path_); }
 
 TextReader::~TextReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -54,21 +186,29 @@ bool TextReader::Fill() {
 
 bool TextReader::Eof() { return !Fill(); }
 
-bool TextReader::ReadLine(std::string& line) {
+bool TextReader::ReadLine(std::string& line) { return ReadLine(line, std::string::npos) != Read::End; }
+
+TextReader::Read TextReader::ReadLine(std::string& line, std::size_t maxBytes) {
   line.clear();
-  if (!Fill()) return false;
+  if (!Fill()) return Read::End;
   for (;;) {
     while (pos_ < len_) {
-      const char c = buf_[pos_++];
-      if (c == '\n') return true;
+      const char c = buf_[pos_];
+      if (c == '\n') {
+        ++pos_;
+        return Read::Line;
+      }
       if (c == '\r') {
+        ++pos_;
         // A CR LF pair may straddle two buffer fills.
         if (Fill() && buf_[pos_] == '\n') ++pos_;
-        return true;
+        return Read::Line;
       }
+      if (line.size() >= maxBytes) return Read::TooLong;
       line.push_back(c);
+      ++pos_;
     }
-    if (!Fill()) return true;  // last line without an ending
+    if (!Fill()) return Read::Line;  // last line without an ending
   }
 }
 

@@ -9,10 +9,28 @@
 
 namespace platform {
 
+// Opens an existing regular file for reading [descriptor, close-on-exec].
+// Anything else is refused before it is opened, so that a FIFO cannot block
+// the window and a device is not touched: EInOutError "Cannot open file"
+// naming the path (error code ENOENT, EACCES, EISDIR ... as the system gives
+// it; EINVAL for a FIFO, socket or device, whose text says what it is).
+int OpenRegularFile(const std::string& path);
+
+// `text` becomes the whole content of the file at `path` (cut to 255 bytes;
+// through a symbolic link, the file it names). It goes to a new file beside
+// the old one, which is renamed over the old file only once it is complete
+// and on the disk, with the old file's permissions. Where the folder refuses
+// a new file (no write permission) but the old file may be written, the old
+// file is rewritten in place instead. Refuses an existing file that may not
+// be written and anything that is not a regular file. Every failure throws
+// EInOutError naming `path` ("Cannot create file" when the file cannot be
+// made, "Cannot write file" when it cannot be written) and leaves the old
+// file as it was.
+void SaveFileWhole(const std::string& path, const std::string& text);
+
 class TextReader {
  public:
-  // Opens an existing regular file for reading; throws EInOutError when it
-  // cannot (missing, no permission, a directory).
+  // Opens the file as OpenRegularFile does.
   explicit TextReader(const std::string& path);
   ~TextReader();
   TextReader(const TextReader&) = delete;
@@ -25,6 +43,11 @@ class TextReader {
   // final line without an ending is a line. Bytes pass unchanged (NUL
   // included). False and `line` cleared at the end of the file.
   bool ReadLine(std::string& line);
+  // The same, but a line is read at most `maxBytes` bytes far: a longer one
+  // gives TooLong, `line` holding its first maxBytes bytes and the rest left
+  // unread, so that a file without line breaks cannot fill the memory.
+  enum class Read { Line, End, TooLong };
+  Read ReadLine(std::string& line, std::size_t maxBytes);
   // Closes the file (idempotent); throws EInOutError when close fails.
   void Close();
   const std::string& Path() const noexcept { return path_; }

@@ -175,14 +175,15 @@ TEST_F(BatchFailure, AnErrorInsideAStepReleasesTheControlsBeforeTheErrorReport) 
   Choose("PD", "WV");
   Ranges("0000", "000F", "00", "07");
   SetProgCell(0x0000, "12G4");
-  ws.ExpectException("\"$12G4\" is an invalid integer").Answer(mrOk);
+  const std::string error = "Program memory address 0000h: \"12G4\" is not a hexadecimal number";
+  ws.ExpectException(error).Answer(mrOk);
   Start();
   ws.VerifyExpectations();
   const std::vector<std::string> ops = Ops();
   EXPECT_EQ(ops, std::vector<std::string>{"WP"});
   EXPECT_FALSE(sim.Powered());
   ExpectReleased();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"[\"$12G4\" is an invalid integer]"});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"[" + error + "]"});
 }
 
 }  // namespace

@@ -306,6 +306,23 @@ TEST_F(ReloadStep, ACancelledOrFailedReloadEndsTheBatchBeforeTheErase) {
   EXPECT_TRUE(Ops().empty());
   EXPECT_EQ(sim.ProgramWord(0), 0x3FFF);
   ExpectReleased();
+
+  // Records for both areas, then a line that is no record: the file is refused.
+  const std::string bad = WriteHex("bad.hex", {HexLine(0, {0x1111}), HexLine(0x2000, {1, 2, 3, 4}), "garbage",
+                                               ":00000001FF"});
+  const std::string refusal = bad +
+                              "\nLine 3: the byte count is not hexadecimal: column 3 holds \"r\".\n"
+                              "The file was not loaded; nothing was changed.";
+  SetProgCell(0, "2222");
+  ws.trace.clear();
+  ws.ExpectOpenDialog().Accept(bad);
+  ws.ExpectMessage(refusal).OfType(TMsgDlgType::mtError);
+  Start();
+  ws.VerifyExpectations();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"Reloading from file...", "[open]", "[" + refusal + "]", "Ready..."}));
+  EXPECT_TRUE(Ops().empty());
+  EXPECT_EQ(ProgCell(0), "2222");
+  ExpectReleased();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Loading Intel HEX files: where each record goes, the missing-records
 // warning, what a successful load changes, the address records, and the
 // File menu's Load and Reload.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -187,34 +189,148 @@ TEST_F(HexLoad, WithNoTargetTheFileIsReadAndNothingStored) {
   EXPECT_TRUE(Main().ReLoadMenuItem->Enabled());
 }
 
-// A line that is not a well-formed record ends the reading silently; the
-// warning check follows as for a complete file.
-TEST_F(HexLoad, ABadLineEndsTheReading) {
+// What a load may change, all of it: a refused file must leave every piece as it was.
+struct LoadState {
+  std::vector<std::string> cells;  // program words 0 to 2, EEPROM byte 0
+  uint16_t config, id;
+  std::vector<std::string> fields;  // configuration, ID, the four range fields
+  std::string hexFile, caption, dialogFile;
+  bool reload, saveAs, watchdog;
+  bool operator==(const LoadState&) const = default;
+};
+
+void PrintTo(const LoadState& s, std::ostream* os) {
+  *os << "cells";
+  for (const auto& c : s.cells) *os << " " << c;
+  *os << " config " << s.config << " id " << s.id << " fields";
+  for (const auto& f : s.fields) *os << " " << f;
+  *os << " hex \"" << s.hexFile << "\" caption \"" << s.caption << "\"";
+}
+
+class BadFile : public HexLoad {
+ protected:
+  static LoadState Now() {
+    const auto& m = Main();
+    return {{ProgCell(0), ProgCell(1), ProgCell(2), DataCell(0)},
+            ConfigWord,
+            IDCode,
+            {m.ConfigMaskEdit->Text(), m.IDCodeMaskEdit->Text(), m.ProgStartMaskEdit->Text(),
+             m.ProgEndMaskEdit->Text(), m.DataStartMaskEdit->Text(), m.DataEndMaskEdit->Text()},
+            HexFileName,
+            m.Caption(),
+            m.OpenDialog1->FileName(),
+            m.ReLoadMenuItem->Enabled(),
+            m.SaveProjectAsMenuItem->Enabled(),
+            m.WatchdogCbx->Checked()};
+  }
+  // The 16F84 with every area ticked and a first file loaded, so that a
+  // refused file has something to keep.
+  void SetUp() override {
+    HexLoad::SetUp();
+    if (HasFatalFailure()) return;
+    Use("16f84");
+    Targets(true, true, true, true);
+    ASSERT_TRUE(Load(Put("first.hex", Lines({Words(0, {0x1111}), Words(0x2100, {0x0022}), Words(0x2007, {0x3FFB}),
+                                              Words(0x2000, {1, 2, 3, 4}), ":00000001FF"}))));
+    SetProgCell(1, "0ABC");
+  }
+  // Loads `text` as a file: it must be refused with `fault` and change nothing.
+  void Refused(const std::string& text, const std::string& fault) {
+    const std::string file = Put("bad.hex", text);
+    const LoadState before = Now();
+    ws.ExpectMessage(file + "\n" + fault + "\nThe file was not loaded; nothing was changed.")
+        .OfType(TMsgDlgType::mtError)
+        .WithButtons(platform::mbOK);
+    EXPECT_FALSE(Load(file, true));
+    Main().OpenDialog1->SetFileName(before.dialogFile);
+    EXPECT_EQ(Now(), before);
+  }
+};
+
+// Records for every ticked area, then a line that is not a record: the file
+// is refused whole, with the line and what is wrong with it.
+TEST_F(BadFile, ALineThatIsNoRecordRefusesTheWholeFile) {
+  std::string wrongSum = Words(0x0001, {0x1234});
+  const std::string rightSum = wrongSum.substr(wrongSum.size() - 2);
+  wrongSum.back() = wrongSum.back() == '0' ? '1' : '0';
+  const struct {
+    std::string line, fault;
+  } cases[] = {
+      {wrongSum, "the checksum is " + wrongSum.substr(wrongSum.size() - 2) + ", but the record needs " + rightSum},
+      {Words(0x0001, {0x1234}).substr(1), "the line has 14 characters, but a record of 32 bytes has 75"},
+      {Words(0x0001, {0x1234}) + "0", "the line has 16 characters, but a record of 2 bytes has 15"},
+      {Record(0x0002, 0, {0x34, 0x12, 0x00}), "the byte count 3 is odd: half a word"},
+      {":0200020034G2B7", "the data is not hexadecimal: column 12 holds \"G\""},
+      {":0x00000001FF", "the byte count is not hexadecimal: column 3 holds \"x\""},
+      {":020+02003412B6", "the address is not hexadecimal: column 5 holds \"+\""},
+      {std::string(":0200020034\t2B6"), "the data is not hexadecimal: column 12 holds the byte 09h"},
+      {":00000004FC", "an extended address record needs exactly two data bytes"},
+      {":0", "the line is too short for a record"},
+      {"garbage", "the byte count is not hexadecimal: column 3 holds \"r\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Refused(Lines({Words(0, {0x2805}), Words(0x2100, {0x0033}), Words(0x2007, {0x3FF1}), Words(0x2000, {5, 6, 7, 8}),
+                   c.line, Words(0x0002, {0x4444}), ":00000001FF"}),
+            "Line 5: " + c.fault + ".");
+  }
+}
+
+// A file that breaks off has lost what came after: no end record, no load.
+TEST_F(BadFile, AFileWithoutItsEndRecordMayBeCutOff) {
+  const std::string records = Lines({Words(0, {0x2805}), Words(0x2100, {0x0033}), Words(0x2007, {0x3FF1}),
+                                     Words(0x2000, {5, 6, 7, 8})});
+  Refused(records, "The file ends after line 4 without an end record (:00000001FF): it may be cut off.");
+  Refused(records + "\n\n", "The file ends after line 6 without an end record (:00000001FF): it may be cut off.");
+  Refused("", "The file is empty: it has no end record (:00000001FF).");
+}
+
+// A line without a break is never read whole: a file of one endless line
+// must not fill the memory.
+TEST_F(BadFile, ALineLongerThanAnyRecordIsBad) {
+  Refused(Lines({Words(0, {0x2805}), std::string(5'000'000, '0'), ":00000001FF"}),
+          "Line 2 is longer than any record can be.");
+  // The longest record there is still loads, with blanks around it.
+  std::vector<unsigned> bytes(254, 0x00);
+  Targets(true, false, false, false);
+  EXPECT_TRUE(Load(Put("long.hex", Lines({"  \t" + Record(0x0100, 0, bytes) + "\t   ", ":00000001FF"}))));
+}
+
+// A record that runs off an image refuses the file; the words before it are
+// not stored either.
+TEST_F(BadFile, ARecordPastTheImageRefusesTheFile) {
+  Use("16f876a/877a");  // EEPROM to FFh
+  Targets(false, true, false, false);
+  Refused(Lines({Words(0x2100, {0x0044}), Words(0x21FE, {0x0011, 0x0022, 0x0033}), ":00000001FF"}),
+          "Line 2: data memory address 0100h is outside the image.");
+  EXPECT_EQ(DataCell(0xFE), "FF");
+}
+
+// What editors put around records carries no data: blank lines, blanks and
+// tabs, a CR left over from another system's line end, a byte-order mark.
+TEST_F(HexLoad, WhatEditorsAddAroundRecordsIsPassedOver) {
   Use("16f84");
   Targets(true, false, true, false);
-  const std::string good = Words(0x0000, {0x2805});
-  const std::string config = Words(0x2007, {0x3FF1});
-  std::string wrongSum = Words(0x0001, {0x1234});
-  wrongSum.back() = wrongSum.back() == '0' ? '1' : '0';
-  const std::string bads[] = {
-      "",                                     // an empty line
-      good + " ",                             // a trailing blank
-      Words(0x0001, {0x1234}).substr(1),      // the colon missing: one character short
-      wrongSum,                               // a wrong checksum
-      Record(0x0002, 0, {0x34, 0x12, 0x00}),  // an odd byte count: half a word
-      ":0200020034G2B7",                      // a character that is not a digit
+  const std::string a = Words(0x0000, {0x2805}), b = Words(0x2007, {0x3FF2});
+  const std::string texts[] = {
+      "\xEF\xBB\xBF" + a + "\n" + b + "\n:00000001FF\n",
+      "\n" + a + "\n\n   \n\t\n" + b + "\n:00000001FF\n",
+      a + " \n" + b + "\t\t\n:00000001FF   \n",
+      "  " + a + "\n\t" + b + "\n :00000001FF\n",
+      a + "\r\r\n" + b + "\r\n\r\n:00000001FF\r\n",
   };
-  for (const std::string& bad : bads) {
-    SCOPED_TRACE("\"" + bad + "\"");
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    ConfigWord = 0;
     SetProgCell(0, "3FFF");
-    SetProgCell(1, "3FFF");
-    ws.ExpectMessage("<Configuration> Records NOT found");
-    EXPECT_FALSE(Load(Put("bad.hex", Lines({good, bad, config, Words(0x0001, {0x1234}), ":00000001FF"}))));
+    EXPECT_TRUE(Load(Put("editor.hex", text)));
     EXPECT_EQ(ProgCell(0), "2805");
-    EXPECT_EQ(ProgCell(1), "3FFF") << "nothing after the bad line is read";
+    EXPECT_EQ(ConfigWord, 0x3FF2);
   }
-  // A file that breaks off after every ticked area had its record still loads.
-  EXPECT_TRUE(Load(Put("cut.hex", Lines({good, config, "garbage"}))));
+  // A byte-order mark is one only at the start of the file.
+  ws.ExpectMessage(Path("mark.hex") + "\nLine 2: the byte count is not hexadecimal: column 2 holds the byte BBh.\n"
+                   "The file was not loaded; nothing was changed.");
+  EXPECT_FALSE(Load(Put("mark.hex", a + "\n\xEF\xBB\xBF" + b + "\n:00000001FF\n")));
 }
 
 // Lines end with LF, CR LF or CR, and the last line needs no ending.
@@ -223,7 +339,7 @@ TEST_F(HexLoad, EveryLineEndIsRead) {
   Targets(true, false, true, false);
   const std::string a = Words(0x0000, {0x2805}), b = Words(0x2007, {0x3FF2});
   for (const std::string& text :
-       {a + "\r\n" + b + "\r\n:00000001FF\r\n", a + "\r" + b + "\r:00000001FF", a + "\n" + b}) {
+       {a + "\r\n" + b + "\r\n:00000001FF\r\n", a + "\r" + b + "\r:00000001FF", a + "\n" + b + "\n:00000001FF"}) {
     ConfigWord = 0;
     SetProgCell(0, "3FFF");
     EXPECT_TRUE(Load(Put("eol.hex", text)));
@@ -276,24 +392,6 @@ TEST_F(HexLoad, RecordsWithoutImageDataSetNoFoundFlag) {
     EXPECT_FALSE(Load(Put("eeprom.hex", Lines({only, Words(0x2100, {0x0012}), ":00000001FF"}))));
     EXPECT_EQ(ProgCell(0), "3FFF");
   }
-  // An address record without its word says nowhere where the next records go: it ends the reading.
-  ws.ExpectMessage("<Program> Records NOT found");
-  EXPECT_FALSE(Load(Put("short04.hex", Lines({Record(0, 4, {}), Words(0, {0x2805}), ":00000001FF"}))));
-  EXPECT_EQ(ProgCell(0), "3FFF");
-}
-
-// A record that runs off the image ends the load with an index error; the
-// words before it stay.
-TEST_F(HexLoad, ARecordPastTheImageEndsTheLoad) {
-  Use("16f876a/877a");  // EEPROM to FFh
-  Targets(false, true, false, false);
-  ws.ExpectOpenDialog().Accept(Put("data.hex", Lines({Words(0x21FE, {0x0011, 0x0022, 0x0033}), ":00000001FF"})));
-  ws.ExpectException("Data memory address 0100h is outside the image");
-  ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
-  EXPECT_EQ(DataCell(0xFE), "11");
-  EXPECT_EQ(DataCell(0xFF), "22");
-  EXPECT_EQ(HexFileName, "");
-  EXPECT_FALSE(Main().ReLoadMenuItem->Enabled());
 }
 
 // Tools join what lies next to each other into one record: a program's last
@@ -364,21 +462,46 @@ TEST_F(HexLoad, AnIdCutIntoPiecesIsReadWhole) {
 }
 
 // A missing file, and the empty name a project without an "Open" key gives,
-// fail at once with the run time's error: nothing is read or changed.
-TEST_F(HexLoad, AFileThatCannotBeOpenedReadsNothing) {
+// fail at once with the run time's error; so does anything that is not a
+// regular file, before it is opened: a FIFO would block the window until a
+// writer came, a device such as /dev/zero would never end. Nothing is read
+// or changed, the caption included.
+TEST_F(HexLoad, WhatIsNoRegularFileIsRefusedBeforeReading) {
   Use("16f84");
   Targets(true, false, false, false);
-  for (const std::string& name : {Path("missing.hex"), std::string()}) {
-    SCOPED_TRACE("\"" + name + "\"");
+  const std::string fifo = Path("pipe.hex");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {Path("missing.hex"), "No such file or directory (error 2)"},
+      {"", "No such file or directory (error 2)"},
+      {dir.Path(), "Is a directory (error 21)"},
+      {fifo, "it is a FIFO, not a regular file"},
+      {"/dev/zero", "it is a character device, not a regular file"},
+      {"/dev/null", "it is a character device, not a regular file"},
+  };
+  const std::string caption = Main().Caption();
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.path + "\"");
     try {
-      Load(name, true);
+      Load(c.path, true);
       ADD_FAILURE() << "the load returned";
     } catch (const platform::EInOutError& e) {
-      EXPECT_EQ(e.Message(), "Cannot open file \"" + name + "\": No such file or directory (error 2)");
+      EXPECT_EQ(e.Message(), "Cannot open file \"" + c.path + "\": " + c.message);
     }
-    EXPECT_EQ(Main().Caption(), Caption(platform::ExtractFileName(name)));
+    EXPECT_EQ(Main().Caption(), caption);
     EXPECT_EQ(HexFileName, "");
     EXPECT_FALSE(Main().ReLoadMenuItem->Enabled());
+  }
+  // The calibration and project loads refuse them in the same way.
+  Use("12f629/675");
+  for (platform::TMenuItem* item : {Main().FileOpenMenuItem, Main().LoadOscalMenuItem, Main().ProjectLoadMenuItem}) {
+    SCOPED_TRACE(item->Name());
+    ws.ExpectOpenDialog().Accept(fifo);
+    ws.ExpectException("Cannot open file \"" + fifo + "\": it is a FIFO, not a regular file");
+    ASSERT_TRUE(ws.Click(*item));
+    ws.VerifyExpectations();
   }
 }
 

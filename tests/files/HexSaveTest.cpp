@@ -169,7 +169,7 @@ TEST_F(HexSave, AFailingSaveLeavesTheOldFileWhole) {
   } cases[] = {
       {"1FF0", "2000", "3FFF", old, "Program memory address 2000h is outside the image"},
       {"0010", "000E", "3FFF", old, "Program memory address 2000h is outside the image"},
-      {"0000", "0007", "12G4", old, "\"$G4\" is an invalid integer"},
+      {"0000", "0007", "12G4", old, "Program memory address 0000h: \"12G4\" is not a hexadecimal number"},
       {"0000", "0007", "123", old, "Program memory address 0000h: \"123\" is not four hexadecimal digits"},
       {"0000", "0007", "3FFF", Path("folder.hex"),
        "Cannot write file \"" + Path("folder.hex") + "\": Is a directory (error 21)"},
@@ -185,6 +185,36 @@ TEST_F(HexSave, AFailingSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(Read(old), ":02000000AAAA54\n:00000001FF\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"folder.hex", "old.hex"}));
     EXPECT_TRUE(std::filesystem::is_empty(Path("folder.hex")));
+  }
+}
+
+// A cell that is no number is named in the error report by its image, its
+// address and its text, wherever it stands in the ranges; the old file stays.
+TEST_F(HexSave, ACellThatIsNoNumberIsNamedInTheErrorReport) {
+  Use("16f876a/877a");
+  Targets(true, true, false, false);
+  const std::string old = Put("old.hex", ":02000000AAAA54\n:00000001FF\n");
+  SetRanges("0000", "1FFF", "00", "FF");
+  const struct {
+    bool data;
+    unsigned addr;
+    std::string cell, error;
+  } cases[] = {
+      {false, 0x1A3B, "3F_F", "Program memory address 1A3Bh: \"3F_F\" is not a hexadecimal number"},
+      {false, 0x0009, "$3FF", "Program memory address 0009h: \"$3FF\" is not a hexadecimal number"},
+      {true, 0xC4, "X1", "Data memory address C4h: \"X1\" is not a hexadecimal number"},
+      {true, 0x07, "", "Data memory address 07h: \"\" is not a hexadecimal number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    c.data ? SetDataCell(c.addr, c.cell) : SetProgCell(c.addr, c.cell);
+    ws.ExpectSaveDialog().Accept(old);
+    ws.ExpectException(c.error);
+    ASSERT_TRUE(ws.Click(*Main().FileSaveMenuItem));
+    ws.VerifyExpectations();
+    EXPECT_EQ(Read(old), ":02000000AAAA54\n:00000001FF\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"old.hex"});
+    c.data ? SetDataCell(c.addr, "FF") : SetProgCell(c.addr, "3FFF");
   }
 }
 

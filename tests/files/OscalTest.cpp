@@ -14,10 +14,15 @@ class Oscal : public FilesTest {
     ws.ExpectSaveDialog().Accept(path);
     ASSERT_TRUE(ws.Click(*Main().SaveOscalMenuItem));
   }
-  // File > Load Osccal on `path`; the box it must show.
-  void LoadFrom(const std::string& path, bool found) {
+  // File > Load Osccal on `path`; the box it must show (`fault`: the error
+  // box of a file that is not read whole, naming this line and fault).
+  void LoadFrom(const std::string& path, bool found, const std::string& fault = "") {
     ws.ExpectOpenDialog().Accept(path);
-    if (found)
+    if (!fault.empty())
+      ws.ExpectMessage(path + "\n" + fault + "\nThe file was not loaded; nothing was changed.")
+          .OfType(TMsgDlgType::mtError)
+          .WithButtons(platform::mbOK);
+    else if (found)
       ws.ExpectMessage("Oscal Value Loaded...").OfType(TMsgDlgType::mtInformation).WithButtons(platform::mbOK);
     else
       ws.ExpectMessage("Oscal Record NOT Found!...").OfType(TMsgDlgType::mtWarning).WithButtons(platform::mbOK);
@@ -67,7 +72,8 @@ TEST_F(Oscal, LoadPutsTheWordBackIntoTheImageAndTheField) {
 }
 
 // In a whole program's file only a record that starts at the last address
-// counts; the reading ends at a bad line or the end record.
+// counts; the reading ends at the end record. A file with a bad line, or
+// without its end record, changes nothing wherever the record stands.
 TEST_F(Oscal, OnlyARecordThatStartsAtTheLastAddressIsTaken) {
   Use("12f629/675");
   const std::string early = Words(0x03FC, {1, 2, 3, 0x3455});  // runs over 3FFh
@@ -77,6 +83,7 @@ TEST_F(Oscal, OnlyARecordThatStartsAtTheLastAddressIsTaken) {
     std::vector<std::string> lines;
     const char* cell;  // empty: not found
     const char* field;
+    const char* fault = "";  // the file is refused
   } cases[] = {
       {{Words(0, {0x2805}), early, ":00000001FF"}, "", ""},
       {{Words(0, {0x2805}), early, at, Words(0x2007, {0x31C4}), ":00000001FF"}, "34C4", "C4"},
@@ -85,7 +92,9 @@ TEST_F(Oscal, OnlyARecordThatStartsAtTheLastAddressIsTaken) {
        "34c4",
        "C4"},  // the cell as spelled, the field upper case              // the last one read counts
       {{Words(0, {1}), ":00000001FF", at}, "", ""},            // after the end record
-      {{Words(0, {1}), "", at, ":00000001FF"}, "", ""},        // after an empty line
+      {{Words(0, {1}), "", at, ":00000001FF"}, "34C4", "C4"},  // an empty line carries nothing
+      {{at, "garbage", ":00000001FF"}, "", "", "Line 2: the byte count is not hexadecimal: column 3 holds \"r\"."},
+      {{at}, "", "", "The file ends after line 1 without an end record (:00000001FF): it may be cut off."},
       {{":020000040000FA", at, ":00000001FF"}, "34C4", "C4"},  // INHX32's upper address 0
       {{":020000040001F9", at, ":00000001FF"}, "", ""},        // byte 107FEh: not the program image
   };
@@ -96,7 +105,7 @@ TEST_F(Oscal, OnlyARecordThatStartsAtTheLastAddressIsTaken) {
     SetProgCell(0x03FF, "3FFF");
     Main().OscalMaskEdit->SetText("FF");
     const bool found = *c.cell != 0;
-    LoadFrom(Put("program.hex", text), found);
+    LoadFrom(Put("program.hex", text), found, c.fault);
     EXPECT_EQ(ProgCell(0x03FF), found ? c.cell : "3FFF");
     EXPECT_EQ(Main().OscalMaskEdit->Text(), found ? c.field : "FF");
   }
@@ -107,7 +116,7 @@ TEST_F(Oscal, ASaveThatFailsLeavesTheOldFileWhole) {
   const std::string old = Put("osccal.hex", ":0207FE00803445\n:00000001FF\n");
   SetProgCell(0x03FF, "34G0");
   ws.ExpectSaveDialog().Accept(old);
-  ws.ExpectException("\"$G0\" is an invalid integer");
+  ws.ExpectException("Program memory address 03FFh: \"34G0\" is not a hexadecimal number");
   ASSERT_TRUE(ws.Click(*Main().SaveOscalMenuItem));
   ws.VerifyExpectations();
   EXPECT_EQ(Read(old), ":0207FE00803445\n:00000001FF\n");

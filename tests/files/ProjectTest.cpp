@@ -1,6 +1,7 @@
 // Project files: the exact text of a saved project, loading one with every
 // key, the socket and the boxes the part disables, and the first activation
 // that loads the last project.
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -221,6 +222,57 @@ TEST_F(Project, AProjectWithoutADeviceIsRefused) {
   EXPECT_EQ(Main().OpenDialog1->FileName(), project);
 }
 
+// A part that is not in the catalogue would leave the project's boxes and
+// HEX file on the part selected before: the file is refused as a whole.
+TEST_F(Project, AProjectNamingAnUnknownPartChangesNothing) {
+  Use("16f628a");
+  Targets(true, false, false, false);
+  Main().ICSPRbtn->SetChecked(true);
+  Main().ProgEndMaskEdit->SetText("0123");
+  const std::string hex = HexFile();
+  for (const std::string& name : {std::string("16f999"), std::string("pic16f84"), std::string("16f628a/")}) {
+    SCOPED_TRACE("\"" + name + "\"");
+    const std::string project =
+        Put("other.hexprj", Text(name, "Silent=1\nZif=1\n", "PrgMem=1\nDataMem=1\n", "Write=1\n", hex));
+    ProjectFileName = Path("before.hexprj");
+    Main().OpenDialog1->SetFileName(Path("before.hex"));
+    LoadThroughMenu(project, [&] {
+      ws.ExpectMessage("Failed! The project file " + project + " names the device \"" + name +
+                       "\", which is not in the device list. Nothing was changed.")
+          .OfType(TMsgDlgType::mtError)
+          .WithButtons(platform::mbOK);
+    });
+    ws.VerifyExpectations();
+    EXPECT_EQ(toviku::CurDev.Name, "16f628a");
+    EXPECT_EQ(Main().DeviceComboBox->Text(), "16f628a");
+    EXPECT_EQ(Boxes(), "10000000000");
+    EXPECT_FALSE(Main().SilentCbx->Checked());
+    EXPECT_TRUE(Main().ICSPRbtn->Checked());
+    EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0123");
+    EXPECT_EQ(ProgCell(0), "3FFF") << "its HEX file is not loaded";
+    EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
+    EXPECT_EQ(Main().OpenDialog1->FileName(), Path("before.hex"));
+    EXPECT_EQ(toviku::HexFileName, "");
+  }
+}
+
+// Names are matched without regard to letter case, as a hand-edited file
+// may spell them; the list shows the catalogue's spelling.
+TEST_F(Project, ThePartsNameMatchesWithoutLetterCase) {
+  Use("16f628a");
+  for (const char* name : {"16F84", "16F876A/877A", "12F629/675"}) {
+    SCOPED_TRACE(name);
+    std::string expected = name;
+    for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    LoadThroughMenu(Put("caps.hexprj", Text(name, "", "PrgMem=1\n", "", HexFile())), [this] { ExpectLoaded(); });
+    ws.VerifyExpectations();
+    EXPECT_EQ(toviku::CurDev.Name, expected);
+    EXPECT_EQ(Main().DeviceComboBox->Text(), expected);
+    EXPECT_EQ(ProgCell(0), "2805");
+    SetProgCell(0, "3FFF");
+  }
+}
+
 // An empty "Open" key fails as a missing file does, after the settings are applied.
 TEST_F(Project, AnEmptyHexFileNameFailsLikeAMissingFile) {
   Use("16f628a");
@@ -276,6 +328,21 @@ TEST_F(FirstActivation, LoadsTheLastProjectOnce) {
   ASSERT_TRUE(ws.Activate(Main()));
   EXPECT_EQ(ProgCell(0), "3FFF");
   EXPECT_EQ(ws.Boxes().size(), 1u);
+}
+
+// At start-up a project with an unknown part is refused in the same way and
+// stays the current project; nothing of it is applied.
+TEST_F(FirstActivation, AProjectNamingAnUnknownPartIsRefused) {
+  Put("last.hexprj", Text("16f8x", "", "PrgMem=1\n", "Write=1\n", HexFile()));
+  const std::string device(toviku::CurDev.Name);
+  ws.ExpectMessage("Failed! The project file " + Path("last.hexprj") +
+                   " names the device \"16f8x\", which is not in the device list. Nothing was changed.");
+  Main().Show();
+  ws.VerifyExpectations();
+  EXPECT_EQ(toviku::CurDev.Name, device);
+  EXPECT_FALSE(Main().ToDoWriteCbx->Checked());
+  EXPECT_EQ(ProgCell(0), "3FFF");
+  EXPECT_EQ(ProjectFileName, Path("last.hexprj"));
 }
 
 // The settings name a project that is gone: opening it creates it empty, and

@@ -87,45 +87,60 @@ TEST_F(HexBuild, CellDigitsAreCopiedAsTheyStand) {
             ":08400000" + std::string("0a000b000C000d00") + Record(0x4000, 0, {10, 0, 11, 0, 12, 0, 13, 0}).substr(25));
 }
 
-TEST_F(HexBuild, CellsThatAreNotHexRaiseTheConversionError) {
+// A cell that is no number, or of the wrong length, is named by its image,
+// its address and its text; a record of eight around it is built.
+TEST_F(HexBuild, CellsThatAreNotHexNameTheirAddressAndText) {
   struct Case {
+    bool data;
+    int addr;
     const char* cell;
-    const char* message;  // what() of the conversion error
+    const char* message;  // what() of the conversion error; empty: the record is built
   };
-  // The low byte (characters 3-4) is converted first.
-  const Case words[] = {
-      {"12G4", "\"$G4\" is an invalid integer"},
-      {"G234", "\"$G2\" is an invalid integer"},
-      {"12 4", "\"$ 4\" is an invalid integer"},
-      {"-123", "\"$-1\" is an invalid integer"},
-      {"____", "\"$__\" is an invalid integer"},
-      {"123", "Program memory address 0005h: \"123\" is not four hexadecimal digits"},
-      {"12345", "Program memory address 0005h: \"12345\" is not four hexadecimal digits"},
-      {"", "Program memory address 0005h: \"\" is not four hexadecimal digits"},
+  const Case cases[] = {
+      {false, 0x000B, "12G4", "Program memory address 000Bh: \"12G4\" is not a hexadecimal number"},
+      {false, 0x01A5, "G234", "Program memory address 01A5h: \"G234\" is not a hexadecimal number"},
+      {false, 0x1FFF, "$3FF", "Program memory address 1FFFh: \"$3FF\" is not a hexadecimal number"},
+      {false, 0x1FFF, "$3FFF", "Program memory address 1FFFh: \"$3FFF\" is not a hexadecimal number"},
+      {false, 0x0005, "12 4", "Program memory address 0005h: \"12 4\" is not a hexadecimal number"},
+      {false, 0x0005, "-123", "Program memory address 0005h: \"-123\" is not a hexadecimal number"},
+      {false, 0x0005, "____", "Program memory address 0005h: \"____\" is not a hexadecimal number"},
+      {false, 0x0000, "    ", "Program memory address 0000h: \"    \" is not a hexadecimal number"},
+      {false, 0x0000, "", "Program memory address 0000h: \"\" is not a hexadecimal number"},
+      {false, 0x0005, "123", "Program memory address 0005h: \"123\" is not four hexadecimal digits"},
+      {false, 0x0005, "12345", "Program memory address 0005h: \"12345\" is not four hexadecimal digits"},
+      {false, 0x0005, "a8E5", ""},
+      {true, 0x0B, "G1", "Data memory address 0Bh: \"G1\" is not a hexadecimal number"},
+      {true, 0xB5, " 1", "Data memory address B5h: \" 1\" is not a hexadecimal number"},
+      {true, 0xFF, "$F", "Data memory address FFh: \"$F\" is not a hexadecimal number"},
+      {true, 0x00, "  ", "Data memory address 00h: \"  \" is not a hexadecimal number"},
+      {true, 0x00, "", "Data memory address 00h: \"\" is not a hexadecimal number"},
+      {true, 0x05, "F", "Data memory address 05h: \"F\" is not two hexadecimal digits"},
+      {true, 0x05, "123", "Data memory address 05h: \"123\" is not two hexadecimal digits"},
+      {true, 0x05, "eF", ""},
   };
-  for (const Case& c : words) {
-    SetWord(5, c.cell);
-    try {
-      (void)BuildProgMemHexRecord(3, 8);
-      ADD_FAILURE() << "no error for program cell \"" << c.cell << "\"";
-    } catch (const platform::EConvertError& e) {
-      EXPECT_STREQ(e.what(), c.message);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data ? "data " : "program ") + "\"" + c.cell + "\"");
+    if (c.data)
+      SetByte(c.addr, c.cell);
+    else
+      SetWord(c.addr, c.cell);
+    const auto build = [&c] {
+      return c.data ? BuildDataMemHexRecord(c.addr & ~7, 8) : BuildProgMemHexRecord(c.addr & ~7, 8);
+    };
+    if (*c.message == 0) {
+      EXPECT_NO_THROW((void)build());
+    } else {
+      try {
+        (void)build();
+        ADD_FAILURE() << "no error";
+      } catch (const platform::EConvertError& e) {
+        EXPECT_STREQ(e.what(), c.message);
+      }
     }
-  }
-  const Case bytes[] = {
-      {"G1", "\"$G1\" is an invalid integer"},
-      {" 1", "\"$ 1\" is an invalid integer"},
-      {"F", "Data memory address 05h: \"F\" is not two hexadecimal digits"},
-      {"123", "Data memory address 05h: \"123\" is not two hexadecimal digits"},
-  };
-  for (const Case& c : bytes) {
-    SetByte(5, c.cell);
-    try {
-      (void)BuildDataMemHexRecord(0, 8);
-      ADD_FAILURE() << "no error for data cell \"" << c.cell << "\"";
-    } catch (const platform::EConvertError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    if (c.data)
+      SetByte(c.addr, "FF");
+    else
+      SetWord(c.addr, "3FFF");
   }
 }
 

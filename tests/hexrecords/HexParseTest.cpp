@@ -266,17 +266,58 @@ TEST(HexParse, RecordReaderFollowsTheAddressRecords) {
       {":02000000FFFF00", Step::Data, 0x1080}, {":02000002FFFFFE", Step::Skip, 0},  // segment FFFFh: byte FFFF0h on
       {":020000040000FA", Step::Skip, 0},                                           // back to the bottom
       {":0207FE00250CC8", Step::Data, 0x03FF}, {":0200000600FFF9", Step::Data, 0x0000},  // any other type is data
-      {":00000004FC", Step::End, 0},  // an address record without its word
+      {"", Step::Skip, 0},      {" \t \r", Step::Skip, 0},                  // nothing on the line
+      {"\t:0207FE00250CC8  ", Step::Data, 0x03FF},                       // blanks around a record
+      {"\xEF\xBB\xBF:02000000FFFF00", Step::Bad, 0},                      // a byte-order mark after line 1
+      {":00000004FC", Step::Bad, 0},                                       // an address record without its word
   };
   HexRecords::HexRecordReader reader;
+  int number = 0;
   for (const Line& l : lines) {
     SCOPED_TRACE(l.line);
     ASSERT_EQ(reader.Next(l.line), l.step);
+    EXPECT_EQ(reader.LineNumber(), ++number);
     if (l.step == Step::Data) EXPECT_EQ(reader.Addr, l.addr);
   }
-  for (const char* end : {":00000001FF", ":02000000FFFF01", ""}) {
-    SCOPED_TRACE(end);
+  EXPECT_EQ(reader.Fault, "an extended address record needs exactly two data bytes");
+  const struct {
+    const char* line;
+    Step step;
+  } firsts[] = {
+      {":00000001FF", Step::End},
+      {"\xEF\xBB\xBF:00000001FF", Step::End},  // a byte-order mark on the first line
+      {":02000000FFFF01", Step::Bad},
+  };
+  for (const auto& f : firsts) {
+    SCOPED_TRACE(f.line);
     HexRecords::HexRecordReader fresh;
-    EXPECT_EQ(fresh.Next(end), Step::End);
+    EXPECT_EQ(fresh.Next(f.line), f.step);
+  }
+}
+
+// Every refusal of the parser has its reason in words, pointing at the column.
+TEST(HexParse, FaultsSayWhatIsWrong) {
+  const struct {
+    std::string line, fault;
+  } cases[] = {
+      {":02000000FFFF00", ""},
+      {"", "the line is too short for a record"},
+      {":0", "the line is too short for a record"},
+      {":G2000000FFFF00", "the byte count is not hexadecimal: column 2 holds \"G\""},
+      {":02000000FFFF00 ", "the line has 16 characters, but a record of 2 bytes has 15"},
+      {":0300000001020301", "the byte count 3 is odd: half a word"},
+      {":0200z000FFFF00", "the address is not hexadecimal: column 6 holds \"z\""},
+      {":020000\x01" "0FFFF00", "the record type is not hexadecimal: column 8 holds the byte 01h"},
+      {":02000000FFxF00", "the data is not hexadecimal: column 12 holds \"x\""},
+      {":02000000FFFF0g", "the checksum is not hexadecimal: column 15 holds \"g\""},
+      {":02000000FFFF01", "the checksum is 01, but the record needs 00"},
+      {":02000000ffff0a", "the checksum is 0a, but the record needs 00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(HexRecords::HexRecordFault(c.line), c.fault);
+    uint16_t addr = 0, count = 0, type = 0;
+    std::string data;
+    EXPECT_EQ(HexRecords::ParseHexRecord(c.line, addr, count, data, type), c.fault.empty());
   }
 }

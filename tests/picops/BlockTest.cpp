@@ -264,9 +264,12 @@ TEST_F(Blocks, ANonHexCellRaisesTheConversionErrorAfterTheItemsBeforeIt) {
     std::vector<uint16_t> sentBefore;
   };
   const Case cases[] = {
-      {false, {"1234", "0042", "2G05"}, "\"$2G05\" is an invalid integer", {0x1234, 0x0042}},
-      {true, {"5A", "XY"}, "\"$XY\" is an invalid integer", {0x005A}},
-      {false, {""}, "\"$\" is an invalid integer", {}},
+      {false,
+       {"1234", "0042", "2G05"},
+       "Program memory address 0022h: \"2G05\" is not a hexadecimal number",
+       {0x1234, 0x0042}},
+      {true, {"5A", "XY"}, "Data memory address 21h: \"XY\" is not a hexadecimal number", {0x005A}},
+      {false, {""}, "Program memory address 0020h: \"\" is not a hexadecimal number", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -270,31 +270,48 @@ TEST_F(StreamTest, RefusedReceiptEndsTheRunWithoutDialog) {
   }
 }
 
-// A cell that is not hexadecimal ends the run with the conversion error, and
-// the target is still switched off: the block holding the cell is checked
-// before any of it goes out, so the power-off reaches the programmer as a
-// frame of its own and not as the tail of a broken block.
+// A cell that is not hexadecimal ends the run with a conversion error that
+// names the cell, and the target is still switched off: the block holding the
+// cell is checked before any of it goes out, so the power-off reaches the
+// programmer as a frame of its own and not as the tail of a broken block.
 TEST_F(StreamTest, CellThatIsNoNumberEndsTheRunWithTheTargetOff) {
-  for (bool data : {false, true}) {
-    SCOPED_TRACE(data ? "data" : "program");
+  struct Case {
+    bool verify, data;
+    unsigned addr;
+    const char* cell;
+    const char* message;
+    const char* view;
+  };
+  const Case cases[] = {
+      {false, false, 0x000B, "12G4", "Program memory address 000Bh: \"12G4\" is not a hexadecimal number",
+       "Start B0+8 R0 C0"},  // block 1 never started
+      {false, true, 0x0B, "X1", "Data memory address 0Bh: \"X1\" is not a hexadecimal number", "Start B0+8 R0 C0"},
+      {true, false, 0x0012, "$3FF", "Program memory address 0012h: \"$3FF\" is not a hexadecimal number",
+       "Start B0+8 R0 B1+8 C0 R1 C1"},
+      {true, true, 0x00, "", "Data memory address 00h: \"\" is not a hexadecimal number", "Start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     Use("16f628a");
-    if (data) {
+    if (c.data) {
       SetDataRange(0x00, 0x13);
       FillDataImage(0, 20);
-      SetDataCell(0x0B, "X1");
+      for (unsigned a = 0; a < 20; ++a) sim.SetDataByte(uint16_t(a), DataPattern(a));
+      SetDataCell(c.addr, c.cell);
     } else {
       SetProgRange(0x0000, 0x0013);
       FillProgImage(0, 20);
-      SetProgCell(0x000B, "12G4");
+      FillChip(0, 20);
+      SetProgCell(c.addr, c.cell);
     }
     try {
-      Run(false, data);
+      Run(c.verify, c.data);
       ADD_FAILURE() << "no conversion error";
     } catch (const platform::EConvertError& e) {
-      EXPECT_STREQ(e.what(), data ? "\"$X1\" is an invalid integer" : "\"$12G4\" is an invalid integer");
+      EXPECT_STREQ(e.what(), c.message);
     }
     ExpectPoweredOff();
-    EXPECT_EQ(StreamView(), "Start B0+8 R0 C0");  // block 1 never started
+    EXPECT_EQ(StreamView(), c.view);
   }
 }
 
