@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -266,4 +267,33 @@ TEST_F(IniFileTest, LoneCarriageReturnsEndLinesAndRewritesAreStable) {
   EXPECT_EQ(once, "[Main]\nComPort=/dev/ttyUSB1\njunk\n\n[Files]\nOpen=a.hex\n");
   IniFile(path).UpdateFile();
   EXPECT_EQ(TempDir::Read(path), once);
+}
+
+// A detached file reads what stands there and writes nothing until its text
+// is saved by the caller.
+TEST_F(IniFileTest, ADetachedFileKeepsItsWritesInMemory) {
+  TempDir::Write(path, "[Main]\nPicDevice=16f84\n\n[Foreign]\nkeep=me\n");
+  IniFile ini = IniFile::Detached(path);
+  ini.WriteString("Main", "PicDevice", "16f628a");
+  ini.WriteBool("Options", "Silent", true);
+  EXPECT_EQ(TempDir::Read(path), "[Main]\nPicDevice=16f84\n\n[Foreign]\nkeep=me\n");
+  EXPECT_EQ(ini.Text(), "[Main]\nPicDevice=16f628a\n\n[Foreign]\nkeep=me\n\n[Options]\nSilent=1\n");
+
+  const std::string missing = dir.File("new.hexprj");
+  IniFile fresh = IniFile::Detached(missing);
+  fresh.WriteString("Main", "PicDevice", "16f84");
+  EXPECT_FALSE(std::filesystem::exists(missing)) << "no empty file is made";
+  EXPECT_EQ(fresh.Text(), "[Main]\nPicDevice=16f84\n");
+  EXPECT_THROW(IniFile::Detached(dir.Path()), EInOutError);
+}
+
+// A FIFO in the settings' place would block the start for ever.
+TEST_F(IniFileTest, OnlyARegularFileIsRead) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  try {
+    IniFile ini(path);
+    ADD_FAILURE() << "opened";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\": it is a FIFO, not a regular file");
+  }
 }
