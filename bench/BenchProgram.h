@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/ScratchDir.h"
 #include "link/ProgrammerLink.h"
 #include "main/Program.h"
 #include "main/toviku.h"
@@ -86,12 +87,14 @@ using After = std::function<void(int, std::function<void()>)>;
 // status: 0, or 1 when the simulator or the program did not start.
 inline int RunOnWidgetsets(const char* bench, char* argv0, bool qt, bool headless, picsim::Simulator& sim,
                            const std::function<void(const char*, const After&)>& figures) {
-  std::string tmpl = std::string("/tmp/") + bench + ".XXXXXX";
-  if (!mkdtemp(tmpl.data())) return 1;
-  const std::string root = tmpl + "/";
+  const ScratchDir scratch(bench);
+  if (scratch.Path().empty()) {
+    std::fprintf(stderr, "%s: cannot make a settings folder\n", bench);
+    return 1;
+  }
+  const std::string root = scratch.Path() + "/";
   if (!sim.Start()) {
     std::fprintf(stderr, "%s: no pty for the simulator\n", bench);
-    std::filesystem::remove_all(tmpl);
     return 1;
   }
   Sim = &sim;
@@ -111,6 +114,7 @@ inline int RunOnWidgetsets(const char* bench, char* argv0, bool qt, bool headles
     char platformFlag[] = "-platform";
     char offscreen[] = "offscreen";
     char* qtArgv[] = {argv0, platformFlag, offscreen, nullptr};
+    const QtRuntimeDir runtime;
     QApplication qapp(qtArgc, qtArgv);
     platform::qt::QtWidgetset ws;
     run(ws, "qt", [](int ms, std::function<void()> action) { QTimer::singleShot(ms, action); });
@@ -124,7 +128,6 @@ inline int RunOnWidgetsets(const char* bench, char* argv0, bool qt, bool headles
   }
   Sim = nullptr;
   sim.Stop();
-  std::filesystem::remove_all(tmpl);
   return rc;
 }
 

@@ -6,33 +6,59 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/services/IniFile.h"
 
 namespace {
 
-std::string Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/ini_fuzz.XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    if (!made) std::abort();
-    return std::string(made);
-  }();
+// A folder of its own under TMPDIR (else /tmp), made on the first input.
+// libFuzzer ends a run through exit(), which destroys the static object and
+// so removes the folder; a failed check removes it before the crash.
+class Scratch {
+ public:
+  Scratch() {
+    const char* env = std::getenv("TMPDIR");
+    std::string tmpl = std::string(env && *env ? env : "/tmp") + "/ini_fuzz.XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
+    path_ = tmpl;
+  }
+  ~Scratch() { Remove(); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::string& Path() const { return path_; }
+  void Remove() const {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+
+ private:
+  std::string path_;
+};
+
+const Scratch& Folder() {
+  static const Scratch dir;
   return dir;
+}
+
+[[noreturn]] void Fail() {
+  Folder().Remove();
+  std::abort();
 }
 
 void Put(const std::string& path, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  if (!f) Fail();
+  const bool written = !size || std::fwrite(data, 1, size, f) == size;
+  if (std::fclose(f) != 0 || !written) Fail();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = Folder() + "/in.ini";
+  const std::string path = Folder().Path() + "/in.ini";
   Put(path, data, size);
   platform::IniFile first(path);
   const std::string text = first.Text();
@@ -43,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   first.WriteString("Main", "PicDevice", "16f628a");
   first.WriteString("Main", "PicDevice", "");
   platform::IniFile second(path);
-  if (second.Text() != first.Text()) std::abort();
+  if (second.Text() != first.Text()) Fail();
 
-  const std::string again = Folder() + "/again.ini";
+  const std::string again = Folder().Path() + "/again.ini";
   Put(again, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  if (platform::IniFile(again).Text() != text) std::abort();
+  if (platform::IniFile(again).Text() != text) Fail();
   return 0;
 }

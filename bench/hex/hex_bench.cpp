@@ -3,9 +3,6 @@
 // Prints the best and the median of several rounds for: reading the file line
 // by line and parsing every line, parsing the same lines from memory, and
 // building every record of the image from the grid.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchDir.h"
 #include "device/HexRecords.h"
 #include "images/DataMem.h"
 #include "images/ProgMem.h"
@@ -74,9 +72,10 @@ int main() {
     records.push_back(HexRecords::HexEofRecord);
   });
 
-  char dir[] = "/tmp/hex_bench.XXXXXX";
-  if (!mkdtemp(dir)) Fail("cannot make a temporary directory");
-  const std::string path = std::string(dir) + "/image.hex";
+  // Static: Fail leaves through exit(), which still removes it.
+  static const benchprog::ScratchDir dir("hex_bench");
+  if (dir.Path().empty()) Fail("cannot make a temporary directory");
+  const std::string path = dir.Path() + "/image.hex";
   {
     platform::TextWriter out(path);
     for (const std::string& r : records) out.WriteLine(r);
@@ -102,9 +101,6 @@ int main() {
     words = 0;
     for (const std::string& r : records) parseLine(r);
   });
-
-  unlink(path.c_str());
-  rmdir(dir);
 
   std::printf("hex_bench: %d-word program image, %zu lines (%d records of 8 words and the end record), %d rounds\n",
               kWords, records.size(), kWords / 8, kRounds);

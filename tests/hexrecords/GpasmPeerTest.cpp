@@ -3,11 +3,9 @@
 // the file must parse to the words placed in the source, and the builders,
 // given those words in the images, must write the same lines again.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -17,6 +15,7 @@
 #include "ImageWindows.h"
 #include "device/HexRecords.h"
 #include "platform/services/Conversions.h"
+#include "tests/services/TempDir.h"
 #include "tests/support/Gpasm.h"
 
 #ifndef TOVIK_GPASM
@@ -62,17 +61,6 @@ constexpr int kWholeRun = 16;
 
 class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<Case> {
  protected:
-  void SetUp() override {
-    ImageWindowsTest::SetUp();
-    std::string tmpl = ::testing::TempDir() + "hexrecords.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << "cannot make a temporary directory";
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    ImageWindowsTest::TearDown();
-  }
-
   // Assembles the chip's program; the lines of the HEX file, or a failure.
   ::testing::AssertionResult Assemble(std::vector<std::string>& lines) {
     const Chip& chip = *GetParam().chip;
@@ -87,7 +75,8 @@ class GpasmPeer : public ImageWindowsTest, public ::testing::WithParamInterface<
     return ::testing::AssertionSuccess();
   }
 
-  std::string dir_;
+  const TempDir scratch_{"hexrecords"};
+  const std::string dir_ = scratch_.Path();
 };
 
 TEST_P(GpasmPeer, LinesParseToTheSourceAndTheBuildersWriteThemAgain) {

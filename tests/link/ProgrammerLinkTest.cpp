@@ -1,5 +1,6 @@
 #include "link/ProgrammerLink.h"
 #include "tests/link/PtyPeer.h"
+#include "tests/services/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -370,9 +371,9 @@ TEST(LinkPort, ClosedPortSendsNothingAndFailsEveryOperation) {
 TEST(LinkPort, PathIsCutTo255Characters) {
   ClosePort();
   PtyPeer peer;
-  char tmpl[] = "/tmp/tovik-link-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  const TempDir scratch("tovik-link");
+  const std::string& dir = scratch.Path();
+  ASSERT_LT(dir.size(), 254u) << "no room for a link name in " << dir;
   const std::string link = dir + "/" + std::string(255 - dir.size() - 1, 'p');
   ASSERT_EQ(link.size(), 255u);
   ASSERT_EQ(symlink(peer.SlavePath().c_str(), link.c_str()), 0);
@@ -382,7 +383,6 @@ TEST(LinkPort, PathIsCutTo255Characters) {
   EXPECT_TRUE(pl::PortWriteByte('7'));
   EXPECT_EQ(peer.Take(1), "7");
   ClosePort();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(LinkPort, PathWithNulCharacterIsRefused) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "TestForms.h"
+#include "tests/services/TempDir.h"
 
 using namespace platform;
 
@@ -80,7 +81,8 @@ TEST_F(HeadlessTest, BoxThatDiffersFromTheScriptFailsTheTest) {
 
 TEST_F(HeadlessTest, FileDialogsAnswerAPathOrCancel) {
   TTestForm& f = MainShown();
-  const std::string path = (std::filesystem::temp_directory_path() / "tovik_platform_test.hex").string();
+  const TempDir dir("headless");
+  const std::string path = dir.File("existing.hex");
   { std::ofstream(path) << ":00000001FF\n"; }
 
   f.OpenDlg->SetFilterIndex(2);
@@ -105,7 +107,6 @@ TEST_F(HeadlessTest, FileDialogsAnswerAPathOrCancel) {
   EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(f.OpenDlg->Execute()), "accepts only existing files");
 
   EXPECT_NONFATAL_FAILURE(f.SaveDlg->Execute(), "unexpected save dialog \"Save file as\"");
-  std::remove(path.c_str());
 
   const auto filters = f.OpenDlg->Filters();
   ASSERT_EQ(filters.size(), 3u);

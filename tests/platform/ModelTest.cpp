@@ -486,9 +486,10 @@ TEST_F(ModelTest, TimerRunsOnTheRealClockWithoutAdvancing) {
     f.Timer->SetEnabled(false);
     done = true;
   };
+  // Taken before the timer is armed: its due time must not precede the start.
+  const auto start = std::chrono::steady_clock::now();
   f.Timer->SetInterval(2);
   f.Timer->SetEnabled(true);
-  const auto start = std::chrono::steady_clock::now();
   size_t passes = 0;
   while (!done && std::chrono::steady_clock::now() - start < 2s) {
     Application().ProcessMessages();

@@ -3,6 +3,10 @@
 
 #include <QApplication>
 
+#include <optional>
+
+#include "tests/services/TempDir.h"
+
 namespace {
 QtMessageHandler standardHandler = nullptr;
 
@@ -18,6 +22,12 @@ int main(int argc, char** argv) {
   // Also when started by hand without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   standardHandler = qInstallMessageHandler(QuietHandler);
+  // Without one Qt makes <tmp>/runtime-<user> and leaves it: give it a folder that goes with the run.
+  std::optional<TempDir> runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    runtime.emplace("qt-runtime");
+    qputenv("XDG_RUNTIME_DIR", runtime->Path().c_str());
+  }
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

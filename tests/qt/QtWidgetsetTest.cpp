@@ -930,6 +930,8 @@ TEST_F(QtWidgetsetTest, TimerFiresOnlyInsideProcessMessages) {
 TEST_F(QtWidgetsetTest, WaitSleepsUntilTheUsersClickOrTheModelsTimer) {
   // The click arrives 5 ms into the wait, the timer expires at 40 ms; a wait
   // that polled instead of sleeping would turn thousands of times meanwhile.
+  // The start is taken before the timer is armed, so it cannot trail the due time.
+  const auto start = std::chrono::steady_clock::now();
   form_->Timer->SetInterval(40);
   form_->Timer->SetEnabled(true);
   auto* btn = Widget<QPushButton>(*form_->Btn);
@@ -941,7 +943,6 @@ TEST_F(QtWidgetsetTest, WaitSleepsUntilTheUsersClickOrTheModelsTimer) {
     ++form_->timerFires;
   };
   QTimer::singleShot(5, btn, [btn] { QTest::mouseClick(btn, Qt::LeftButton); });
-  const auto start = std::chrono::steady_clock::now();
   int turns = 0;
   while (form_->timerFires == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
     Application().WaitAndProcessMessages();

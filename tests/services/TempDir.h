@@ -1,7 +1,11 @@
-// A fresh folder under /tmp for one test, removed with everything in it.
+// A fresh folder for one test under the system's temporary folder (TMPDIR,
+// else /tmp), removed with everything in it when the object goes, also when
+// the test fails part way.
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,9 +14,10 @@
 
 class TempDir {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/services.XXXXXX";
-    if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+  // `prefix` starts the folder's name: <temporary folder>/<prefix>.XXXXXX.
+  explicit TempDir(const std::string& prefix = "tovik") {
+    std::string tmpl = SystemTemp() + "/" + prefix + ".XXXXXX";
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make " + tmpl + ": " + std::strerror(errno));
     path_ = tmpl;
   }
   ~TempDir() {
@@ -22,6 +27,14 @@ class TempDir {
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
+
+  // TMPDIR when set and not empty, else /tmp; never ends in "/" unless it is "/".
+  static std::string SystemTemp() {
+    const char* env = std::getenv("TMPDIR");
+    std::string dir = env && *env ? env : "/tmp";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+  }
 
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }

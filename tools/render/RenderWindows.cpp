@@ -238,6 +238,28 @@ std::string Render(TForm& form, const QDir& out) {
   return {};
 }
 
+// A folder of its own under TMPDIR (else /tmp) for the settings root and Qt's
+// runtime folder, removed with what was written there when it goes.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const char* env = std::getenv("TMPDIR");
+    std::string tmpl = std::string(env && *env ? env : "/tmp") + "/render_windows.XXXXXX";
+    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  // Empty when the folder could not be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // The offscreen platform reports every window-manager request it cannot do.
 QtMessageHandler standardHandler = nullptr;
 void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
@@ -245,24 +267,18 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& 
   if (standardHandler) standardHandler(type, ctx, msg);
 }
 
-int RenderAll(const QDir& out, const std::set<std::string>& checks) {
+// `root`: a settings root of its own, so that the real settings file is never
+// read and no real serial port is opened: its port path leads nowhere, and
+// the start-up box about it is answered like any other.
+int RenderAll(const QDir& out, const std::set<std::string>& checks, const std::string& root) {
   platform::qt::QtWidgetset widgetset;
   BoxAnswerer answerer;
   std::vector<std::string> failures;
-  // A settings root of its own, so that the real settings file is never read
-  // and no real serial port is opened: its port path leads nowhere, and the
-  // start-up box about it is answered like any other.
-  char tmpl[] = "/tmp/render_windows.XXXXXX";
-  if (!::mkdtemp(tmpl)) {
-    std::fprintf(stderr, "render_windows: cannot make a settings folder\n");
-    return 1;
-  }
-  const std::string root = std::string(tmpl) + "/";
-  const std::string home = root + ProgrammerLink::GetLoginName();
-  std::filesystem::create_directories(home);
-  std::ofstream(home + "/.tovik.conf") << "[Main]\nComPort=" << root << "no-such-port\n";
-  toviku::SettingsRoot = root;
   try {
+    const std::string home = root + ProgrammerLink::GetLoginName();
+    std::filesystem::create_directories(home);
+    std::ofstream(home + "/.tovik.conf") << "[Main]\nComPort=" << root << "no-such-port\n";
+    toviku::SettingsRoot = root;
     program::InitModules();
     platform::Application().Initialize(widgetset);
     program::CreateWindows();
@@ -286,9 +302,7 @@ int RenderAll(const QDir& out, const std::set<std::string>& checks) {
   } catch (const std::exception& e) {
     failures.push_back(std::string("the windows cannot be made: ") + e.what());
   }
-  platform::ResetPlatform();  // the windows go before the widgetset
-  std::error_code ec;
-  std::filesystem::remove_all(tmpl, ec);
+  platform::ResetPlatform();  // the windows go before the widgetset and the settings folder
   for (const std::string& f : failures) std::fprintf(stderr, "render_windows: %s\n", f.c_str());
   return failures.empty() ? 0 : 1;
 }
@@ -311,6 +325,20 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   standardHandler = qInstallMessageHandler(QuietHandler);
+  const ScratchDir scratch;
+  if (scratch.Path().empty()) {
+    std::fprintf(stderr, "render_windows: cannot make a scratch folder\n");
+    return 1;
+  }
+  // Without one Qt makes <tmp>/runtime-<user> and leaves it behind.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const std::string runtime = scratch.Path() + "/.qt-runtime";
+    std::error_code ec;
+    if (std::filesystem::create_directory(runtime, ec)) {
+      std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ec);
+      qputenv("XDG_RUNTIME_DIR", runtime.c_str());
+    }
+  }
   static int qtArgc = 1;
   static char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
@@ -319,5 +347,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_windows: cannot make %s\n", argv[1]);
     return 1;
   }
-  return RenderAll(out, checks);
+  return RenderAll(out, checks, scratch.Path() + "/");
 }
