@@ -269,6 +269,8 @@ TEST(SaveFileWhole, ReplacesTheFileOrWritesItInPlaceWhereTheFolderRefusesANewOne
   std::filesystem::permissions(open, std::filesystem::perms(0666));
   std::filesystem::permissions(kept, std::filesystem::perms(0644));
   std::filesystem::permissions(folder, std::filesystem::perms(0555));
+  if (Unprivileged([&] { return ::access(folder.c_str(), X_OK) == 0 ? 0 : 1; }) != 0)
+    GTEST_SKIP() << "the user nobody cannot reach " << folder << " (a private TMPDIR)";
 
   EXPECT_EQ(Unprivileged([&] { return SaveExpecting(open, "new\n", 0); }), 0);
   EXPECT_EQ(TempDir::Read(open), "new\n");
