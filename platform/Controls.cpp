@@ -339,6 +339,25 @@ bool TImage::SetProperty(std::string_view name, const std::string& value) {
 
 // ---- TEdit -----------------------------------------------------------------
 
+namespace {
+Widgetset& ClipboardHolder() {
+  Widgetset* ws = Application().GetWidgetset();
+  if (!ws) throw std::logic_error("no widgetset to hold the clipboard");
+  return *ws;
+}
+
+// What a paste puts in a one-line field: the first line, without the control
+// characters that typing could not put in either.
+std::string PastedText(const std::string& clip) {
+  std::string out;
+  for (char c : clip) {
+    if (c == '\r' || c == '\n') break;
+    if (static_cast<unsigned char>(c) >= 32) out += c;
+  }
+  return out;
+}
+}  // namespace
+
 char TEdit::ApplyCase(char c) const {
   const auto u = static_cast<unsigned char>(c);
   if (charCase_ == TEditCharCase::ecUppercase) return static_cast<char>(std::toupper(u));
@@ -353,19 +372,37 @@ std::string TEdit::Normalize(const std::string& v) const {
   return out;
 }
 
-void TEdit::MoveCursor(int pos) {
-  pos = std::clamp(pos, 0, static_cast<int>(text_.size()));
-  if (pos == selStart_) return;
-  selStart_ = pos;
+void TEdit::MoveSelection(int anchor, int caret) {
+  const int len = static_cast<int>(text_.size());
+  anchor = std::clamp(anchor, 0, len);
+  caret = std::clamp(caret, 0, len);
+  if (anchor == anchor_ && caret == caret_) return;
+  anchor_ = anchor;
+  caret_ = caret;
   Changed(Prop::SelStart);
 }
+
+void TEdit::MoveCursor(int pos) { MoveSelection(pos, pos); }
 
 void TEdit::StoreText(const std::string& v) {
   if (v == text_) return;
   text_ = v;
-  if (selStart_ > static_cast<int>(text_.size())) selStart_ = static_cast<int>(text_.size());
+  const int len = static_cast<int>(text_.size());
+  anchor_ = std::min(anchor_, len);
+  caret_ = std::min(caret_, len);
   Changed(Prop::Text);
   if (OnChange) OnChange(this);
+}
+
+void TEdit::Commit(const std::string& t, int caret) {
+  const bool changed = t != text_;
+  if (changed) text_ = t;
+  caret = std::clamp(caret, 0, static_cast<int>(text_.size()));
+  const bool moved = anchor_ != caret || caret_ != caret;
+  anchor_ = caret_ = caret;
+  if (changed) Changed(Prop::Text);
+  if (moved) Changed(Prop::SelStart);
+  if (changed && OnChange) OnChange(this);
 }
 
 void TEdit::SetText(const std::string& v) {
@@ -374,38 +411,109 @@ void TEdit::SetText(const std::string& v) {
   MoveCursor(GetKind() == Kind::MaskEdit ? 0 : static_cast<int>(text_.size()));
 }
 
+std::string TEdit::SelText() const {
+  return text_.substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
+}
+
 void TEdit::SetSelStart(int pos) { MoveCursor(pos); }
 
-void TEdit::EditKey(uint16_t key) {
+void TEdit::SetSelLength(int n) { MoveSelection(SelStart(), SelStart() + std::max(0, n)); }
+
+void TEdit::SelectAll() { MoveSelection(0, static_cast<int>(text_.size())); }
+
+void TEdit::ClearSelection() {
+  if (SelLength() > 0) RemoveSelection();
+}
+
+void TEdit::CopyToClipboard() {
+  if (SelLength() > 0) ClipboardHolder().SetClipboardText(SelText());
+}
+
+void TEdit::CutToClipboard() {
+  if (SelLength() == 0) return;
+  ClipboardHolder().SetClipboardText(SelText());
+  RemoveSelection();
+}
+
+void TEdit::PasteFromClipboard() {
+  const std::string s = PastedText(ClipboardHolder().ClipboardText());
+  if (!s.empty()) InsertText(s);
+}
+
+void TEdit::RemoveSelection() {
+  std::string t = text_;
+  t.erase(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
+  Commit(t, SelStart());
+}
+
+void TEdit::InsertText(std::string_view s) {
+  std::string t = text_;
+  const int start = SelStart();
+  t.erase(static_cast<size_t>(start), static_cast<size_t>(SelLength()));
+  std::string in;
+  for (char c : s) in += ApplyCase(c);
+  if (maxLength_ > 0) {
+    size_t room = static_cast<size_t>(maxLength_) > t.size() ? static_cast<size_t>(maxLength_) - t.size() : 0;
+    if (in.size() > room) {
+      // Never half a UTF-8 character.
+      while (room > 0 && (static_cast<unsigned char>(in[room]) & 0xC0) == 0x80) --room;
+      in.resize(room);
+    }
+  }
+  if (in.empty()) return;  // nothing fits: the field and its selection stay
+  t.insert(static_cast<size_t>(start), in);
+  Commit(t, start + static_cast<int>(in.size()));
+}
+
+void TEdit::EditKey(uint16_t key, TShiftState shift) {
+  if (shift == ssCtrl) {
+    switch (key) {
+      case 'A':
+        return SelectAll();
+      case 'C':
+        return CopyToClipboard();
+      case 'X':
+        return CutToClipboard();
+      case 'V':
+        return PasteFromClipboard();
+      default:
+        break;
+    }
+  }
   const int len = static_cast<int>(text_.size());
+  const bool extend = (shift & ssShift) != 0;
+  // Without Shift a selection collapses: Left and Right to the end they point at.
+  auto go = [&](int to) { extend ? MoveSelection(anchor_, to) : MoveCursor(to); };
   switch (key) {
     case VK_BACK:
-      if (selStart_ > 0) {
+      if (SelLength() > 0) {
+        RemoveSelection();
+      } else if (caret_ > 0) {
         std::string t = text_;
-        t.erase(static_cast<size_t>(selStart_ - 1), 1);
-        selStart_ -= 1;
-        StoreText(t);
-        Changed(Prop::SelStart);
+        t.erase(static_cast<size_t>(caret_ - 1), 1);
+        Commit(t, caret_ - 1);
       }
       break;
     case VK_DELETE:
-      if (selStart_ < len) {
+      if (SelLength() > 0) {
+        RemoveSelection();
+      } else if (caret_ < len) {
         std::string t = text_;
-        t.erase(static_cast<size_t>(selStart_), 1);
-        StoreText(t);
+        t.erase(static_cast<size_t>(caret_), 1);
+        Commit(t, caret_);
       }
       break;
     case VK_LEFT:
-      MoveCursor(selStart_ - 1);
+      go(!extend && SelLength() > 0 ? SelStart() : caret_ - 1);
       break;
     case VK_RIGHT:
-      MoveCursor(selStart_ + 1);
+      go(!extend && SelLength() > 0 ? SelStart() + SelLength() : caret_ + 1);
       break;
     case VK_HOME:
-      MoveCursor(0);
+      go(0);
       break;
     case VK_END:
-      MoveCursor(len);
+      go(len);
       break;
     default:
       break;
@@ -414,12 +522,7 @@ void TEdit::EditKey(uint16_t key) {
 
 void TEdit::EditChar(char c) {
   if (static_cast<unsigned char>(c) < 32) return;  // control characters edit nothing
-  if (maxLength_ > 0 && static_cast<int>(text_.size()) >= maxLength_) return;
-  std::string t = text_;
-  t.insert(static_cast<size_t>(selStart_), 1, ApplyCase(c));
-  selStart_ += 1;
-  StoreText(t);
-  Changed(Prop::SelStart);
+  InsertText(std::string_view(&c, 1));
 }
 
 bool TEdit::UserKeyDown(uint16_t key, TShiftState shift) {
@@ -431,7 +534,7 @@ bool TEdit::UserKeyDown(uint16_t key, TShiftState shift) {
       Owner()->DialogKey(k);
       return;
     }
-    EditKey(k);
+    EditKey(k, shift);
   });
 }
 
@@ -465,10 +568,14 @@ bool TEdit::UserSetSelStart(int pos) {
   return RunUser([&] { MoveCursor(pos); });
 }
 
+bool TEdit::UserSelect(int anchor, int caret) {
+  return RunUser([&] { MoveSelection(anchor, caret); });
+}
+
 bool TEdit::SetProperty(std::string_view name, const std::string& value) {
   if (name == "Text") {
     text_ = Normalize(value);
-    selStart_ = GetKind() == Kind::MaskEdit ? 0 : static_cast<int>(text_.size());
+    anchor_ = caret_ = GetKind() == Kind::MaskEdit ? 0 : static_cast<int>(text_.size());
   } else if (name == "MaxLength")
     maxLength_ = ParseInt(value);
   else if (name == "CharCase") {
@@ -552,39 +659,57 @@ std::string TMaskEdit::Normalize(const std::string& v) const {
   return out;
 }
 
-void TMaskEdit::EditKey(uint16_t key) {
-  if (positions_.empty()) return TEdit::EditKey(key);
+bool TMaskEdit::IsLiteral(int pos) const { return !IsMaskChar(positions_[static_cast<size_t>(pos)]); }
+
+void TMaskEdit::EditKey(uint16_t key, TShiftState shift) {
+  if (positions_.empty() || (key != VK_BACK && key != VK_DELETE)) return TEdit::EditKey(key, shift);
+  if (SelLength() > 0) return RemoveSelection();
   std::string t = Text();
-  const int pos = SelStart();
+  const int pos = CaretPos();
   if (key == VK_BACK) {
     if (pos == 0) return;
-    if (IsMaskChar(positions_[static_cast<size_t>(pos - 1)])) t[static_cast<size_t>(pos - 1)] = blank_;
-    StoreText(t);
-    MoveCursor(pos - 1);
-  } else if (key == VK_DELETE) {
-    if (pos < MaskLength() && IsMaskChar(positions_[static_cast<size_t>(pos)])) {
-      t[static_cast<size_t>(pos)] = blank_;
-      StoreText(t);
-    }
-  } else {
-    TEdit::EditKey(key);  // cursor keys
+    if (!IsLiteral(pos - 1)) t[static_cast<size_t>(pos - 1)] = blank_;
+    Commit(t, pos - 1);
+  } else if (pos < MaskLength()) {
+    if (!IsLiteral(pos)) t[static_cast<size_t>(pos)] = blank_;
+    Commit(t, pos);
   }
+}
+
+void TMaskEdit::RemoveSelection() {
+  if (positions_.empty()) return TEdit::RemoveSelection();
+  std::string t = Text();
+  const int start = SelStart();
+  for (int i = start; i < start + SelLength(); ++i)
+    if (!IsLiteral(i)) t[static_cast<size_t>(i)] = blank_;
+  Commit(t, start);
+}
+
+void TMaskEdit::InsertText(std::string_view s) {
+  if (positions_.empty()) return TEdit::InsertText(s);
+  std::string t = Text();
+  const int start = SelStart();
+  for (int i = start; i < start + SelLength(); ++i)
+    if (!IsLiteral(i)) t[static_cast<size_t>(i)] = blank_;
+  int pos = start;
+  bool took = false;
+  for (char ch : s) {
+    while (pos < MaskLength() && IsLiteral(pos)) ++pos;
+    if (pos >= MaskLength()) break;  // never more than the mask holds
+    const char c = ApplyCase(ch);
+    if (!Accepts(pos, c)) continue;  // dropped, as a refused typed character is
+    t[static_cast<size_t>(pos++)] = c;
+    took = true;
+  }
+  if (!took) return;  // nothing the mask takes: the field and its selection stay
+  while (pos < MaskLength() && IsLiteral(pos)) ++pos;
+  Commit(t, pos);
 }
 
 void TMaskEdit::EditChar(char c) {
   if (positions_.empty()) return TEdit::EditChar(c);
   if (static_cast<unsigned char>(c) < 32) return;
-  int pos = SelStart();
-  while (pos < MaskLength() && !IsMaskChar(positions_[static_cast<size_t>(pos)])) ++pos;
-  if (pos >= MaskLength()) return;  // never more than the mask holds
-  c = ApplyCase(c);
-  if (!Accepts(pos, c)) return;
-  std::string t = Text();
-  t[static_cast<size_t>(pos)] = c;  // overwrite, the length stays
-  StoreText(t);
-  ++pos;
-  while (pos < MaskLength() && !IsMaskChar(positions_[static_cast<size_t>(pos)])) ++pos;
-  MoveCursor(pos);
+  InsertText(std::string_view(&c, 1));  // overwrites: the length stays
 }
 
 bool TMaskEdit::SetProperty(std::string_view name, const std::string& value) {

@@ -6,6 +6,7 @@
 // the handlers under the application's exception capture.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -233,15 +234,32 @@ class TImage : public TControl {
   bool transparent_ = false;
 };
 
-// One-line text field. OnChange runs on every change of Text, from the code
-// or the user. Typing inserts at the cursor (SelStart).
+// One-line text field with a selection: the bytes [SelStart, SelStart +
+// SelLength) of Text, between an anchor and the caret (the end that Shift with
+// the cursor keys moves); with nothing selected SelStart is the caret. Typing,
+// Delete, Backspace and paste replace the selection. OnChange runs once on every
+// change of Text, from the code or the user. Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V
+// select all, copy, cut and paste; they pass OnKeyDown (which can discard them)
+// but no OnKeyPress, as they type nothing.
 class TEdit : public TControl {
  public:
   TEdit() : TControl(Kind::Edit) {}
   const std::string& Text() const { return text_; }
-  void SetText(const std::string& v);
-  int SelStart() const { return selStart_; }
-  void SetSelStart(int pos);
+  void SetText(const std::string& v);  // nothing selected afterwards
+  int SelStart() const { return std::min(anchor_, caret_); }
+  int SelLength() const { return anchor_ < caret_ ? caret_ - anchor_ : anchor_ - caret_; }
+  int CaretPos() const { return caret_; }  // SelStart or SelStart + SelLength
+  std::string SelText() const;
+  void SetSelStart(int pos);  // the caret there, nothing selected
+  void SetSelLength(int n);   // n bytes from SelStart, the caret after them
+  void SelectAll();
+  // Removes the selected text (a masked field blanks it); nothing without a selection.
+  void ClearSelection();
+  // The widgetset's clipboard. Copy and cut leave it alone when nothing is
+  // selected; paste takes its first line and changes nothing when that is empty.
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
   int MaxLength() const { return maxLength_; }  // 0: no limit
   void SetMaxLength(int n) { maxLength_ = n; }
   TEditCharCase CharCase() const { return charCase_; }
@@ -249,12 +267,15 @@ class TEdit : public TControl {
 
   // User input: a key goes down (editing keys act after OnKeyDown let them
   // pass), a character is typed (after OnKeyPress let it pass), a text typed
-  // as KeyDown + KeyPress per character, a text put in at once (paste).
+  // as KeyDown + KeyPress per character, a text put in at once (Qt's own
+  // edits), the caret put somewhere, a selection made from `anchor` to `caret`
+  // (a mouse drag or double-click).
   bool UserKeyDown(uint16_t key, TShiftState shift = 0);
   bool UserKeyPress(char key);
   bool UserType(std::string_view chars);
   bool UserSetText(const std::string& v);
   bool UserSetSelStart(int pos);
+  bool UserSelect(int anchor, int caret);
 
   TNotifyEvent OnChange;
   TKeyEvent OnKeyDown;
@@ -266,23 +287,34 @@ class TEdit : public TControl {
   explicit TEdit(Kind k) : TControl(k) {}
   // Text as this field would hold it (masks pad and cut; case rules apply).
   virtual std::string Normalize(const std::string& v) const;
-  virtual void EditKey(uint16_t key);  // Backspace, Delete, cursor keys
-  virtual void EditChar(char c);       // a character that passed the filters
+  virtual void EditKey(uint16_t key, TShiftState shift);  // editing, cursor and clipboard keys
+  virtual void EditChar(char c);                          // a character that passed the filters
+  // The selection taken out (a mask blanks it), the caret at its start.
+  virtual void RemoveSelection();
+  // Printable text put in place of the selection, as far as the field takes it.
+  virtual void InsertText(std::string_view s);
   char ApplyCase(char c) const;
   void StoreText(const std::string& v);  // notify + OnChange on a real change
   void MoveCursor(int pos);
+  void MoveSelection(int anchor, int caret);  // clamped to Text; notifies a real move
+  // Text := t with the caret at `caret` and nothing selected: one notification
+  // of each kind that changed and one OnChange on a real change of the text.
+  void Commit(const std::string& t, int caret);
 
  private:
   std::string text_;
-  int selStart_ = 0;
+  int anchor_ = 0, caret_ = 0;
   int maxLength_ = 0;
   TEditCharCase charCase_ = TEditCharCase::ecNormal;
 };
 
 // Masked field: mask "AAAA;1;_" means four letter-or-digit positions, literals
 // kept in Text, "_" in every empty position. Text always holds exactly the
-// mask's length; typing overwrites at the cursor, letters forced to upper case
+// mask's length; typing overwrites at the caret, letters forced to upper case
 // when CharCase is ecUppercase; a character the mask refuses is dropped.
+// Over a selection, Delete, Backspace and cut blank the selected positions
+// (literals stay); a typed character or a paste, once the mask takes any of
+// it, blanks them too and overwrites from the selection's start.
 class TMaskEdit : public TEdit {
  public:
   TMaskEdit() : TEdit(Kind::MaskEdit) {}
@@ -294,11 +326,14 @@ class TMaskEdit : public TEdit {
 
  protected:
   std::string Normalize(const std::string& v) const override;
-  void EditKey(uint16_t key) override;
+  void EditKey(uint16_t key, TShiftState shift) override;
   void EditChar(char c) override;
+  void RemoveSelection() override;
+  void InsertText(std::string_view s) override;
 
  private:
   bool Accepts(int pos, char c) const;
+  bool IsLiteral(int pos) const;
   std::string mask_;
   std::string positions_;  // one mask character per text position
   char blank_ = '_';

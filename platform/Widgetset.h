@@ -69,6 +69,11 @@ class Widgetset {
 
   // The screen (and the desktop) the centring rules place forms on.
   virtual ScreenSize Screen() const = 0;
+
+  // The clipboard's text as model bytes; empty when it holds no text.
+  virtual std::string ClipboardText() const = 0;
+  // Puts a text on the clipboard, replacing what it held.
+  virtual void SetClipboardText(const std::string& text) = 0;
 };
 
 }  // namespace platform

@@ -119,6 +119,7 @@ bool Headless::Type(TEdit& e, std::string_view chars) { return Check(e.UserType(
 bool Headless::KeyDown(TEdit& e, uint16_t key, TShiftState shift) { return Check(e.UserKeyDown(key, shift), "key", e); }
 bool Headless::KeyPress(TEdit& e, char key) { return Check(e.UserKeyPress(key), "key press", e); }
 bool Headless::SetCursor(TEdit& e, int pos) { return Check(e.UserSetSelStart(pos), "cursor move", e); }
+bool Headless::Select(TEdit& e, int anchor, int caret) { return Check(e.UserSelect(anchor, caret), "selection", e); }
 bool Headless::Pick(TComboBox& c, int index) {
   if (index < 0 || index >= c.Items.Count()) {
     ADD_FAILURE() << "combo box " << c.Name() << " has no entry " << index;

@@ -154,6 +154,9 @@ class Headless : public Widgetset {
   bool KeyDown(TEdit& e, uint16_t key, TShiftState shift = 0);
   bool KeyPress(TEdit& e, char key);
   bool SetCursor(TEdit& e, int pos);
+  // A mouse drag from `anchor` to `caret` (a double-click selects so too);
+  // Ctrl+A and the clipboard keys are KeyDown(e, 'A', ssCtrl) and so on.
+  bool Select(TEdit& e, int anchor, int caret);
   bool Pick(TComboBox& c, int index);
   bool Pick(TComboBox& c, const std::string& item);
   bool KeyPress(TComboBox& c, char key);
@@ -205,6 +208,9 @@ class Headless : public Widgetset {
   void TimerChanged(TTimer& timer) override;
   void TimerDestroyed(TTimer& timer) override;
   ScreenSize Screen() const override { return screen_; }
+  // In memory, empty at the start; tests read and set it.
+  std::string ClipboardText() const override { return clipboard_; }
+  void SetClipboardText(const std::string& text) override { clipboard_ = text; }
 
  private:
   Expectation& Add(Expectation::What what, const std::string& text);
@@ -224,6 +230,7 @@ class Headless : public Widgetset {
   Clock::duration offset_{};
   std::function<void()> session_;
   ScreenSize screen_{1920, 1080};
+  std::string clipboard_;
   size_t changeCount_[32] = {};
   const TComponent* lastChanged_ = nullptr;
   int lastCol_ = -1, lastRow_ = -1;

@@ -1,5 +1,7 @@
 #include "platform/qt/QtText.h"
 
+#include <algorithm>
+
 namespace platform::qt {
 
 namespace {
@@ -66,6 +68,42 @@ QString FromModel(const std::string& s) {
 }
 
 std::string ToModel(const QString& s) { return s.toUtf8().toStdString(); }
+
+namespace {
+bool AsciiOnly(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Bytes of the UTF-8 character that starts with `lead`, and its UTF-16 units.
+size_t SequenceBytes(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+int SequenceUnits(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
+}  // namespace
+
+int QtIndex(const std::string& s, int bytePos) {
+  const int len = static_cast<int>(s.size());
+  bytePos = std::clamp(bytePos, 0, len);
+  if (AsciiOnly(s) || !IsUtf8(s)) return bytePos;
+  int units = 0;
+  for (size_t i = 0; i < static_cast<size_t>(bytePos);) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    units += SequenceUnits(lead);
+    i += SequenceBytes(lead);
+  }
+  return units;
+}
+
+int ModelIndex(const std::string& s, int qtPos) {
+  if (AsciiOnly(s) || !IsUtf8(s)) return std::clamp(qtPos, 0, static_cast<int>(s.size()));
+  size_t i = 0;
+  for (int units = 0; i < s.size() && units < qtPos;) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    units += SequenceUnits(lead);
+    i += SequenceBytes(lead);
+  }
+  return static_cast<int>(i);
+}
 
 QString LinesFromModel(const std::string& s) {
   QString t = FromModel(s);

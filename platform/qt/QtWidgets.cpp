@@ -7,6 +7,8 @@
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWidgetset.h"
@@ -55,6 +57,23 @@ namespace {
 // Ctrl, Alt or Meta held: a shortcut, not typing.
 bool IsShortcut(const QKeyEvent* e) {
   return (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V as the model's key codes; 0 for any other key.
+uint16_t SelectionKey(const QKeyEvent* e) {
+  if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return 0;
+  switch (e->key()) {
+    case Qt::Key_A:
+      return 'A';
+    case Qt::Key_C:
+      return 'C';
+    case Qt::Key_X:
+      return 'X';
+    case Qt::Key_V:
+      return 'V';
+    default:
+      return 0;
+  }
 }
 
 // The typed text of a key event when it is printable, else empty.
@@ -157,22 +176,41 @@ EditWidget::EditWidget(QtWidgetset& ws, TEdit& edit, QWidget* parent) : QLineEdi
   // Composed input would bypass the key handlers.
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setAcceptDrops(false);
-  // Edits Qt makes itself (paste, undo from the context menu) reach the model as a text put in.
+  // Edits Qt makes itself (undo, the context menu) reach the model as a text put in.
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (ws_.Mirroring()) return;
     ws_.UserAction([&] { edit_.UserSetText(ToModel(t)); });
+    SelectionToModel();
     ws_.Resync(edit_);
   });
-  connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
-    if (ws_.Mirroring() || now == edit_.SelStart()) return;
-    ws_.UserAction([&] { edit_.UserSetSelStart(now); });
-    ws_.Resync(edit_);
-  });
+  // A click, a drag, a double-click, a focus that selects all.
+  connect(this, &QLineEdit::cursorPositionChanged, this, [this] { SelectionToModel(); });
+  connect(this, &QLineEdit::selectionChanged, this, [this] { SelectionToModel(); });
+}
+
+void EditWidget::SelectionToModel() {
+  if (ws_.Mirroring()) return;
+  const std::string& text = edit_.Text();
+  const int caret = ModelIndex(text, cursorPosition());
+  int anchor = caret;
+  if (hasSelectedText())
+    anchor = ModelIndex(text, cursorPosition() == selectionStart() ? selectionEnd() : selectionStart());
+  if (std::min(anchor, caret) == edit_.SelStart() && std::abs(caret - anchor) == edit_.SelLength() &&
+      caret == edit_.CaretPos())
+    return;
+  ws_.UserAction([&] { edit_.UserSelect(anchor, caret); });
+  ws_.Resync(edit_);
 }
 
 void EditWidget::keyPressEvent(QKeyEvent* e) {
+  if (const uint16_t key = SelectionKey(e)) {
+    ws_.UserAction([&] { edit_.UserKeyDown(key, ssCtrl); });
+    ws_.Resync(edit_);
+    e->accept();
+    return;
+  }
   if (IsShortcut(e)) {
-    // Clipboard and undo keys: Qt edits, textEdited takes the result to the model.
+    // Undo and word moves: Qt edits, and the result reaches the model through the signals.
     QLineEdit::keyPressEvent(e);
     return;
   }

@@ -82,7 +82,8 @@ class RadioWidget : public QRadioButton {
 };
 
 // Plain and masked edit: every key goes to the model's key handling (filters,
-// case, overwrite), and the text and caret are mirrored from the model.
+// case, overwrite, selection and clipboard keys), and the text and selection
+// are mirrored from the model. A selection made with the mouse goes to the model.
 class EditWidget : public QLineEdit {
  public:
   EditWidget(QtWidgetset& ws, TEdit& edit, QWidget* parent);
@@ -91,6 +92,8 @@ class EditWidget : public QLineEdit {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // The widget's selection and caret as the user left them, into the model.
+  void SelectionToModel();
   QtWidgetset& ws_;
   TEdit& edit_;
 };

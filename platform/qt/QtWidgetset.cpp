@@ -3,7 +3,9 @@
 #include <QAction>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -664,7 +666,19 @@ void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
       const QString t = FromModel(edit->Text());
       if (e->text() != t) e->setText(t);
     }
-    if (p == Prop::Text || p == Prop::SelStart) e->setCursorPosition(edit->SelStart());
+    // setText leaves the caret at the end, so the selection follows every text too.
+    if (p == Prop::Text || p == Prop::SelStart) {
+      const std::string& text = edit->Text();
+      const int end = edit->SelStart() + edit->SelLength();
+      const int caret = QtIndex(text, edit->CaretPos());
+      const int anchor = QtIndex(text, edit->CaretPos() == end ? edit->SelStart() : end);
+      if (anchor == caret) {
+        if (e->hasSelectedText() || e->cursorPosition() != caret) e->setCursorPosition(caret);
+      } else if (e->selectionStart() != std::min(anchor, caret) || e->selectionLength() != std::abs(caret - anchor) ||
+                 e->cursorPosition() != caret) {
+        e->setSelection(anchor, caret - anchor);  // the caret ends at `caret`
+      }
+    }
     return;
   }
   if (auto* box = dynamic_cast<TCheckBox*>(ctl)) {
@@ -817,6 +831,10 @@ ScreenSize QtWidgetset::Screen() const {
   const QRect g = s->geometry();
   return {g.width(), g.height()};
 }
+
+std::string QtWidgetset::ClipboardText() const { return ToModel(QGuiApplication::clipboard()->text()); }
+
+void QtWidgetset::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(FromModel(text)); }
 
 // ---- boxes and dialogs -----------------------------------------------------
 

@@ -45,6 +45,9 @@ class QtWidgetset : public Widgetset {
   void TimerChanged(TTimer& timer) override;
   void TimerDestroyed(TTimer& timer) override;
   ScreenSize Screen() const override;
+  // The system clipboard (QGuiApplication::clipboard()), its text in model bytes.
+  std::string ClipboardText() const override;
+  void SetClipboardText(const std::string& text) override;
 
   // The native objects, for tests and for the windows' own look: the form's
   // top-level window, a control's widget (null for non-controls), a menu
@@ -59,7 +62,7 @@ class QtWidgetset : public Widgetset {
   // Runs a user action from a Qt event under the model's exception report,
   // so no exception crosses Qt's event loop.
   void UserAction(const std::function<void()>& action);
-  // Writes the user-changeable state of `c` (text and caret, tick, pick,
+  // Writes the user-changeable state of `c` (text and selection, tick, pick,
   // current cell) into its widget again: after a user action the model may
   // have refused or changed what Qt already shows.
   void Resync(TComponent& c);

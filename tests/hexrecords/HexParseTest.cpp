@@ -277,7 +277,9 @@ TEST(HexParse, RecordReaderFollowsTheAddressRecords) {
     SCOPED_TRACE(l.line);
     ASSERT_EQ(reader.Next(l.line), l.step);
     EXPECT_EQ(reader.LineNumber(), ++number);
-    if (l.step == Step::Data) EXPECT_EQ(reader.Addr, l.addr);
+    if (l.step == Step::Data) {
+      EXPECT_EQ(reader.Addr, l.addr);
+    }
   }
   EXPECT_EQ(reader.Fault, "an extended address record needs exactly two data bytes");
   const struct {
