@@ -54,8 +54,7 @@ bool Decode(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string&
                       Shown(Line[i]));
     return refuse(std::string(field) + " is not hexadecimal");
   };
-  if (Line.size() < kCountPos + 2)
-    return refuse("the line is too short for a record");
+  if (Line.size() < kCountPos + 2) return refuse("the line is too short for a record");
   const int n = ByteAt(Line, kCountPos);
   if (n < 0) return notHex("the byte count", kCountPos, 2);
   const std::size_t bytes = static_cast<std::size_t>(n);

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest = line;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   const auto first = rest.find_first_not_of(" \t\r");
-  rest = first == std::string_view::npos ? std::string_view() : rest.substr(first, rest.find_last_not_of(" \t\r") - first + 1);
+  rest = first == std::string_view::npos ? std::string_view()
+                                         : rest.substr(first, rest.find_last_not_of(" \t\r") - first + 1);
   uint16_t raddr = 0, rcount = 0, rtype = 0;
   std::string rtext;
   const bool rok = HexRecords::ParseHexRecordView(rest, raddr, rcount, rtext, rtype);

@@ -48,7 +48,8 @@ bool TMainForm::NoTargetSelected() {
   return true;
 }
 
-bool ReadHexFile(const std::string& Path, const std::function<bool(const HexRecords::HexRecordReader&, std::string&)>& Take) {
+bool ReadHexFile(const std::string& Path,
+                 const std::function<bool(const HexRecords::HexRecordReader&, std::string&)>& Take) {
   TextReader file(Path);
   HexRecords::HexRecordReader records;
   std::string line, fault;
@@ -76,11 +77,10 @@ bool ReadHexFile(const std::string& Path, const std::function<bool(const HexReco
   }
   file.Close();
   if (fault.empty() && !ended)
-    fault = records.LineNumber() == 0 ? std::string("The file is empty: it has no end record (") +
-                                            HexRecords::HexEofRecord + ")."
-                                      : "The file ends after line " + std::to_string(records.LineNumber()) +
-                                            " without an end record (" + HexRecords::HexEofRecord +
-                                            "): it may be cut off.";
+    fault = records.LineNumber() == 0
+                ? std::string("The file is empty: it has no end record (") + HexRecords::HexEofRecord + ")."
+                : "The file ends after line " + std::to_string(records.LineNumber()) + " without an end record (" +
+                      HexRecords::HexEofRecord + "): it may be cut off.";
   if (fault.empty()) return true;
   MessageDlg(Path + "\n" + fault + "\nThe file was not loaded; nothing was changed.", TMsgDlgType::mtError, mbOK);
   return false;

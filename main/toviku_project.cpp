@@ -169,11 +169,12 @@ void TMainForm::LoadOscalMenuItemClick(TObject*) {
   // The file is read whole before the word is taken: a bad line anywhere
   // in it leaves the image and the field as they were.
   std::string word;
-  const bool whole = ReadHexFile(OpenDialog1->FileName(), [&](const HexRecords::HexRecordReader& records, std::string&) {
-    // A later record at the same address counts.
-    if (records.Addr == CurDev.PMLast && records.Count >= 1) word = records.Data.substr(0, 4);
-    return true;
-  });
+  const bool whole =
+      ReadHexFile(OpenDialog1->FileName(), [&](const HexRecords::HexRecordReader& records, std::string&) {
+        // A later record at the same address counts.
+        if (records.Addr == CurDev.PMLast && records.Count >= 1) word = records.Data.substr(0, 4);
+        return true;
+      });
   if (!whole) return;
   const bool found = !word.empty();
   if (found) {

@@ -36,7 +36,8 @@ const char* NotRegular(const struct stat& st) {
 // Folders keep the system's own text, as every other failing call does.
 EInOutError NotRegularError(const struct stat& st, std::string_view action, const std::string& path) {
   if (S_ISDIR(st.st_mode)) return EInOutError::FromErrno(EISDIR, action, path);
-  return EInOutError(EINVAL, std::string(action) + " \"" + path + "\": it is " + NotRegular(st) + ", not a regular file");
+  return EInOutError(EINVAL,
+                     std::string(action) + " \"" + path + "\": it is " + NotRegular(st) + ", not a regular file");
 }
 
 bool WriteAll(int fd, const std::string& text, off_t at) {

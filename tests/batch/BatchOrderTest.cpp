@@ -308,8 +308,8 @@ TEST_F(ReloadStep, ACancelledOrFailedReloadEndsTheBatchBeforeTheErase) {
   ExpectReleased();
 
   // Records for both areas, then a line that is no record: the file is refused.
-  const std::string bad = WriteHex("bad.hex", {HexLine(0, {0x1111}), HexLine(0x2000, {1, 2, 3, 4}), "garbage",
-                                               ":00000001FF"});
+  const std::string bad =
+      WriteHex("bad.hex", {HexLine(0, {0x1111}), HexLine(0x2000, {1, 2, 3, 4}), "garbage", ":00000001FF"});
   const std::string refusal = bad +
                               "\nLine 3: the byte count is not hexadecimal: column 3 holds \"r\".\n"
                               "The file was not loaded; nothing was changed.";

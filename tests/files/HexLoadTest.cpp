@@ -214,8 +214,8 @@ class BadFile : public HexLoad {
     return {{ProgCell(0), ProgCell(1), ProgCell(2), DataCell(0)},
             ConfigWord,
             IDCode,
-            {m.ConfigMaskEdit->Text(), m.IDCodeMaskEdit->Text(), m.ProgStartMaskEdit->Text(),
-             m.ProgEndMaskEdit->Text(), m.DataStartMaskEdit->Text(), m.DataEndMaskEdit->Text()},
+            {m.ConfigMaskEdit->Text(), m.IDCodeMaskEdit->Text(), m.ProgStartMaskEdit->Text(), m.ProgEndMaskEdit->Text(),
+             m.DataStartMaskEdit->Text(), m.DataEndMaskEdit->Text()},
             HexFileName,
             m.Caption(),
             m.OpenDialog1->FileName(),
@@ -231,7 +231,7 @@ class BadFile : public HexLoad {
     Use("16f84");
     Targets(true, true, true, true);
     ASSERT_TRUE(Load(Put("first.hex", Lines({Words(0, {0x1111}), Words(0x2100, {0x0022}), Words(0x2007, {0x3FFB}),
-                                              Words(0x2000, {1, 2, 3, 4}), ":00000001FF"}))));
+                                             Words(0x2000, {1, 2, 3, 4}), ":00000001FF"}))));
     SetProgCell(1, "0ABC");
   }
   // Loads `text` as a file: it must be refused with `fault` and change nothing.
@@ -278,8 +278,8 @@ TEST_F(BadFile, ALineThatIsNoRecordRefusesTheWholeFile) {
 
 // A file that breaks off has lost what came after: no end record, no load.
 TEST_F(BadFile, AFileWithoutItsEndRecordMayBeCutOff) {
-  const std::string records = Lines({Words(0, {0x2805}), Words(0x2100, {0x0033}), Words(0x2007, {0x3FF1}),
-                                     Words(0x2000, {5, 6, 7, 8})});
+  const std::string records =
+      Lines({Words(0, {0x2805}), Words(0x2100, {0x0033}), Words(0x2007, {0x3FF1}), Words(0x2000, {5, 6, 7, 8})});
   Refused(records, "The file ends after line 4 without an end record (:00000001FF): it may be cut off.");
   Refused(records + "\n\n", "The file ends after line 6 without an end record (:00000001FF): it may be cut off.");
   Refused("", "The file is empty: it has no end record (:00000001FF).");
@@ -313,10 +313,8 @@ TEST_F(HexLoad, WhatEditorsAddAroundRecordsIsPassedOver) {
   Targets(true, false, true, false);
   const std::string a = Words(0x0000, {0x2805}), b = Words(0x2007, {0x3FF2});
   const std::string texts[] = {
-      "\xEF\xBB\xBF" + a + "\n" + b + "\n:00000001FF\n",
-      "\n" + a + "\n\n   \n\t\n" + b + "\n:00000001FF\n",
-      a + " \n" + b + "\t\t\n:00000001FF   \n",
-      "  " + a + "\n\t" + b + "\n :00000001FF\n",
+      "\xEF\xBB\xBF" + a + "\n" + b + "\n:00000001FF\n", "\n" + a + "\n\n   \n\t\n" + b + "\n:00000001FF\n",
+      a + " \n" + b + "\t\t\n:00000001FF   \n",          "  " + a + "\n\t" + b + "\n :00000001FF\n",
       a + "\r\r\n" + b + "\r\n\r\n:00000001FF\r\n",
   };
   for (const std::string& text : texts) {
@@ -328,7 +326,8 @@ TEST_F(HexLoad, WhatEditorsAddAroundRecordsIsPassedOver) {
     EXPECT_EQ(ConfigWord, 0x3FF2);
   }
   // A byte-order mark is one only at the start of the file.
-  ws.ExpectMessage(Path("mark.hex") + "\nLine 2: the byte count is not hexadecimal: column 2 holds the byte BBh.\n"
+  ws.ExpectMessage(Path("mark.hex") +
+                   "\nLine 2: the byte count is not hexadecimal: column 2 holds the byte BBh.\n"
                    "The file was not loaded; nothing was changed.");
   EXPECT_FALSE(Load(Put("mark.hex", a + "\n\xEF\xBB\xBF" + b + "\n:00000001FF\n")));
 }

@@ -256,20 +256,26 @@ TEST(HexParse, RecordReaderFollowsTheAddressRecords) {
   };
   const Line lines[] = {
       {":020000040000FA", Step::Skip, 0},  // upper address 0: nothing stored for it
-      {":02000000FFFF00", Step::Data, 0x0000}, {":02400E00F13F80", Step::Data, 0x2007},
+      {":02000000FFFF00", Step::Data, 0x0000},
+      {":02400E00F13F80", Step::Data, 0x2007},
       {":0400000500001234B1", Step::Skip, 0},  // start linear address
       {":0400000300001234B3", Step::Skip, 0},  // start segment address
       {":020000040001F9", Step::Skip, 0},      // upper address 1: above every image
-      {":02000000FFFF00", Step::Skip, 0},      {":02400E00F13F80", Step::Skip, 0},
-      {":020000021000EC", Step::Skip, 0},                                           // segment 1000h: still above
-      {":02000000FFFF00", Step::Skip, 0},      {":020000020210EA", Step::Skip, 0},  // segment 0210h: byte 2100h on
-      {":02000000FFFF00", Step::Data, 0x1080}, {":02000002FFFFFE", Step::Skip, 0},  // segment FFFFh: byte FFFF0h on
-      {":020000040000FA", Step::Skip, 0},                                           // back to the bottom
-      {":0207FE00250CC8", Step::Data, 0x03FF}, {":0200000600FFF9", Step::Data, 0x0000},  // any other type is data
-      {"", Step::Skip, 0},      {" \t \r", Step::Skip, 0},                  // nothing on the line
-      {"\t:0207FE00250CC8  ", Step::Data, 0x03FF},                       // blanks around a record
-      {"\xEF\xBB\xBF:02000000FFFF00", Step::Bad, 0},                      // a byte-order mark after line 1
-      {":00000004FC", Step::Bad, 0},                                       // an address record without its word
+      {":02000000FFFF00", Step::Skip, 0},
+      {":02400E00F13F80", Step::Skip, 0},
+      {":020000021000EC", Step::Skip, 0},  // segment 1000h: still above
+      {":02000000FFFF00", Step::Skip, 0},
+      {":020000020210EA", Step::Skip, 0},  // segment 0210h: byte 2100h on
+      {":02000000FFFF00", Step::Data, 0x1080},
+      {":02000002FFFFFE", Step::Skip, 0},  // segment FFFFh: byte FFFF0h on
+      {":020000040000FA", Step::Skip, 0},  // back to the bottom
+      {":0207FE00250CC8", Step::Data, 0x03FF},
+      {":0200000600FFF9", Step::Data, 0x0000},  // any other type is data
+      {"", Step::Skip, 0},
+      {" \t \r", Step::Skip, 0},                      // nothing on the line
+      {"\t:0207FE00250CC8  ", Step::Data, 0x03FF},    // blanks around a record
+      {"\xEF\xBB\xBF:02000000FFFF00", Step::Bad, 0},  // a byte-order mark after line 1
+      {":00000004FC", Step::Bad, 0},                  // an address record without its word
   };
   HexRecords::HexRecordReader reader;
   int number = 0;
@@ -309,7 +315,9 @@ TEST(HexParse, FaultsSayWhatIsWrong) {
       {":02000000FFFF00 ", "the line has 16 characters, but a record of 2 bytes has 15"},
       {":0300000001020301", "the byte count 3 is odd: half a word"},
       {":0200z000FFFF00", "the address is not hexadecimal: column 6 holds \"z\""},
-      {":020000\x01" "0FFFF00", "the record type is not hexadecimal: column 8 holds the byte 01h"},
+      {":020000\x01"
+       "0FFFF00",
+       "the record type is not hexadecimal: column 8 holds the byte 01h"},
       {":02000000FFxF00", "the data is not hexadecimal: column 12 holds \"x\""},
       {":02000000FFFF0g", "the checksum is not hexadecimal: column 15 holds \"g\""},
       {":02000000FFFF01", "the checksum is 01, but the record needs 00"},
