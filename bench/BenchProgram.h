@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "bench/ScratchDir.h"
+#include "tools/ScratchDir.h"
 #include "link/ProgrammerLink.h"
 #include "main/Program.h"
 #include "main/toviku.h"
@@ -87,7 +87,7 @@ using After = std::function<void(int, std::function<void()>)>;
 // status: 0, or 1 when the simulator or the program did not start.
 inline int RunOnWidgetsets(const char* bench, char* argv0, bool qt, bool headless, picsim::Simulator& sim,
                            const std::function<void(const char*, const After&)>& figures) {
-  const ScratchDir scratch(bench);
+  const scratch::ScratchDir scratch(bench);
   if (scratch.Path().empty()) {
     std::fprintf(stderr, "%s: cannot make a settings folder\n", bench);
     return 1;
@@ -114,7 +114,7 @@ inline int RunOnWidgetsets(const char* bench, char* argv0, bool qt, bool headles
     char platformFlag[] = "-platform";
     char offscreen[] = "offscreen";
     char* qtArgv[] = {argv0, platformFlag, offscreen, nullptr};
-    const QtRuntimeDir runtime;
+    const scratch::QtRuntimeDir runtime;
     QApplication qapp(qtArgc, qtArgv);
     platform::qt::QtWidgetset ws;
     run(ws, "qt", [](int ms, std::function<void()> action) { QTimer::singleShot(ms, action); });

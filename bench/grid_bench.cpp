@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "bench/ScratchDir.h"
+#include "tools/ScratchDir.h"
 #include "platform/FormData.h"
 #include "platform/Forms.h"
 #include "platform/qt/QtWidgetset.h"
@@ -50,7 +50,7 @@ int main(int, char** argv) {
   char platformFlag[] = "-platform";
   char offscreen[] = "offscreen";
   char* qtArgv[] = {argv[0], platformFlag, offscreen, nullptr};
-  const benchprog::QtRuntimeDir runtime;
+  const scratch::QtRuntimeDir runtime;
   QApplication qapp(qtArgc, qtArgv);
   platform::qt::QtWidgetset widgetset;
   Register();

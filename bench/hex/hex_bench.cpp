@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ScratchDir.h"
+#include "tools/ScratchDir.h"
 #include "device/HexRecords.h"
 #include "images/DataMem.h"
 #include "images/ProgMem.h"
@@ -73,7 +73,7 @@ int main() {
   });
 
   // Static: Fail leaves through exit(), which still removes it.
-  static const benchprog::ScratchDir dir("hex_bench");
+  static const scratch::ScratchDir dir("hex_bench");
   if (dir.Path().empty()) Fail("cannot make a temporary directory");
   const std::string path = dir.Path() + "/image.hex";
   {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "bench/ScratchDir.h"
+#include "tools/ScratchDir.h"
 #include "images/ProgMem.h"
 #include "platform/Forms.h"
 #include "platform/qt/QtWidgetset.h"
@@ -37,7 +37,7 @@ int main(int, char** argv) {
   char offscreen[] = "offscreen";
   char* qtArgv[] = {argv[0], platformFlag, offscreen, nullptr};
   standardHandler = qInstallMessageHandler(QuietHandler);
-  const benchprog::QtRuntimeDir runtime;
+  const scratch::QtRuntimeDir runtime;
   QApplication qapp(qtArgc, qtArgv);
   platform::qt::QtWidgetset widgetset;
   ProgMem::ProgMemUnitInit();

@@ -39,6 +39,7 @@
 #include "main/Program.h"
 #include "main/toviku.h"
 #include "platform/Forms.h"
+#include "tools/ScratchDir.h"
 #include "platform/qt/QtWidgetset.h"
 
 namespace {
@@ -238,28 +239,6 @@ std::string Render(TForm& form, const QDir& out) {
   return {};
 }
 
-// A folder of its own under TMPDIR (else /tmp) for the settings root and Qt's
-// runtime folder, removed with what was written there when it goes.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const char* env = std::getenv("TMPDIR");
-    std::string tmpl = std::string(env && *env ? env : "/tmp") + "/render_windows.XXXXXX";
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  // Empty when the folder could not be made.
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The offscreen platform reports every window-manager request it cannot do.
 QtMessageHandler standardHandler = nullptr;
 void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
@@ -325,7 +304,8 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   standardHandler = qInstallMessageHandler(QuietHandler);
-  const ScratchDir scratch;
+  // The settings root and Qt's runtime folder, removed with what was written there.
+  const scratch::ScratchDir scratch("render_windows");
   if (scratch.Path().empty()) {
     std::fprintf(stderr, "render_windows: cannot make a scratch folder\n");
     return 1;

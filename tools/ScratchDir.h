@@ -1,6 +1,6 @@
-// A benchmark's scratch folder under TMPDIR (else /tmp): <tmp>/<name>.XXXXXX,
+// A program's scratch folder under TMPDIR (else /tmp): <tmp>/<name>.XXXXXX,
 // removed with everything in it when the object goes; and Qt's runtime folder
-// in one, for the benchmarks that make a QApplication.
+// in one, for the tools and benchmarks that make a QApplication.
 #pragma once
 
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace benchprog {
+namespace scratch {
 
 class ScratchDir {
  public:
@@ -53,4 +53,4 @@ class QtRuntimeDir {
   std::optional<ScratchDir> dir_;
 };
 
-}  // namespace benchprog
+}  // namespace scratch
