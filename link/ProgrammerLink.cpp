@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,6 +39,24 @@ int HexValue(uint8_t c) {
 
 bool IsOpen() { return PortHandle > 0; }
 
+// Two programs on one programmer would interleave their commands and read each
+// other's replies, so the port is held alone: flock() is what serial programs on
+// Linux agree on, TIOCEXCL makes the kernel refuse any further open of the line
+// (root excepted, whom the lock still stops).
+bool HoldAlone(int fd) {
+  int r;
+  do r = flock(fd, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  return r == 0 && ioctl(fd, TIOCEXCL) == 0;
+}
+
+// The exclusive mode lasts while any descriptor of the line is open (a simulator or a
+// getty may keep one), so it is lifted before the close; the lock goes with the close.
+void LetGo(int fd) {
+  (void)ioctl(fd, TIOCNXCL);
+  close(fd);
+}
+
 // Sends the digits, the check digit (low digit of the nibble sum) and the command byte;
 // stops at the first failed write so a broken line gets no more of the frame.
 bool SendFrame(const uint8_t* values, int count, uint8_t command) {
@@ -59,7 +79,7 @@ bool ValueCommand(uint8_t reg, uint8_t value, uint8_t command) {
 }  // namespace
 
 bool PortOpen(const std::string& path) {
-  if (IsOpen()) close(PortHandle);
+  if (IsOpen()) LetGo(PortHandle);
   const std::string device = path.substr(0, MaxText);
   // A NUL inside the text would make open() see a different, shorter path.
   if (device.find('\0') != std::string::npos) {
@@ -76,6 +96,11 @@ bool PortOpen(const std::string& path) {
   if (fd >= 0 && !isatty(fd)) {
     // A mistyped path to a regular file or /dev/null would take the
     // programmer's commands without a word; only a terminal is a serial line.
+    close(fd);
+    fd = -1;
+  }
+  if (fd >= 0 && !HoldAlone(fd)) {
+    // Held by another program (or by this one through another descriptor): not ours to use.
     close(fd);
     fd = -1;
   }
@@ -101,7 +126,7 @@ bool PortOpen(const std::string& path) {
 
 bool PortClose() {
   if (!IsOpen()) return false;
-  close(PortHandle);
+  LetGo(PortHandle);
   PortHandle = -1;
   return true;
 }

@@ -16,7 +16,9 @@ extern int32_t PortHandle;    // open exactly when > 0; -1 after a failed open o
 // Closes any open descriptor, opens and configures the path (9600 8N1, raw,
 // VMIN 0 / VTIME 2). True once open() succeeded on a terminal; attribute
 // failures are ignored. A path that is no terminal (regular file, folder,
-// /dev/null) is closed again unwritten: false, -1.
+// /dev/null) is closed again unwritten: false, -1. The port is held alone
+// (flock LOCK_EX, then TIOCEXCL): one that another program or descriptor holds
+// is refused the same way, and PortClose lets it go again.
 // The path is cut to 255 characters; one holding a NUL is refused (false, -1).
 bool PortOpen(const std::string& path);
 // True and the descriptor closed when open; false and nothing done otherwise.

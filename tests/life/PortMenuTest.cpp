@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "link/ProgrammerLink.h"
 #include "platform/services/Exceptions.h"
 #include "tests/life/LifeFixture.h"
+#include "tests/support/SecondOpener.h"
 
 namespace lifetest {
 namespace {
@@ -245,6 +247,47 @@ TEST_F(PortMenu, APathThatIsNoTerminalIsClosedAgainUnwritten) {
   // A pty, as a serial device, still opens.
   EXPECT_TRUE(pl::PortOpen(other.SlavePath()));
   EXPECT_TRUE(Reaches(other));
+}
+
+// ---- the port is held by one program at a time ------------------------------------
+
+// Another program holds the programmer's port at start-up: the same report as a port
+// that does not open. Once it lets go, "Init Port" gets the port, and from then on a
+// second program is refused until "Release Port" or the exit lets the port go.
+TEST_F(Life, APortHeldByAnotherProgramIsNotOpenedAndThisOneHoldsItsOwnAlone) {
+  namespace so = secondopener;
+  int theirs = -1;
+  beforeWindows = [&] {
+    theirs = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(theirs, 0);
+    ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
+    ExpectNoPort(sim.SlavePath());
+  };
+  ASSERT_NO_FATAL_FAILURE(Start("[Main]\nComPort=@PTY@\nPicDevice=16f84\n"));
+  ShowMain();
+  EXPECT_FALSE(pl::PortReady);
+  EXPECT_EQ(pl::PortHandle, -1);
+  ExpectPlain("Communication Port " + sim.SlavePath() + " NOT initialised...");
+  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+  EXPECT_FALSE(pl::PortReady);
+  ws.VerifyExpectations();
+
+  ::close(theirs);
+  ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");
+  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+  EXPECT_TRUE(pl::PortReady);
+  EXPECT_TRUE(pl::RegWrite(0x3A, 0x5C) && sim.Register(0x3A) == 0x5C);
+  EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::LinkRefused) << "a second copy of the program";
+
+  ExpectPlain("Communication Port " + sim.SlavePath() + " Released");
+  ASSERT_TRUE(ws.Click(*Main().SystemReleasePortMenuItem));
+  EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::GotIn) << "after Release Port";
+
+  ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");
+  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+  EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::LinkRefused);
+  ASSERT_NO_FATAL_FAILURE(CloseAnswering(mrYes));
+  EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::GotIn) << "after the exit";
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The link against the simulated programmer: the far side checks every frame.
 #include "link/ProgrammerLink.h"
+#include "tests/support/SecondOpener.h"
 #include "tools/picsim/PicSim.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -96,6 +101,67 @@ TEST_F(LinkSimTest, GarbledOrShortReadRepliesFailAndLeaveTheValue) {
   EXPECT_EQ(v, 0xEE);
   EXPECT_TRUE(pl::RegRead(0x73, v));
   EXPECT_EQ(v, 0x01);
+}
+
+namespace so = secondopener;
+
+// While the link holds the port, nobody else gets in: not a copy of this program,
+// not a program keeping the flock agreement, not a plain open (TIOCEXCL; root alone
+// passes that by, so that case runs as nobody). Each gets in once the port is let go,
+// by PortClose or by opening another port.
+TEST_F(LinkSimTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
+  ASSERT_TRUE(so::OpenToAll(sim.SlavePath()));
+  struct Opener {
+    so::How how;
+    bool unprivileged;
+    int refused;
+  };
+  const Opener openers[] = {
+      {so::How::LinkPortOpen, false, so::LinkRefused},
+      {so::How::OpenAndFlock, false, ::geteuid() == 0 ? so::LockRefused : so::OpenRefused},
+      {so::How::PlainOpen, true, so::OpenRefused},
+      {so::How::LinkPortOpen, true, so::LinkRefused},
+  };
+  const auto expectAll = [&](bool held, const char* when) {
+    for (std::size_t i = 0; i < std::size(openers); ++i)
+      EXPECT_EQ(so::Try(sim.SlavePath(), openers[i].how, openers[i].unprivileged),
+                held ? openers[i].refused : so::GotIn)
+          << when << ", opener " << i;
+  };
+  expectAll(true, "held");
+  // The refusals did not disturb the holder.
+  uint8_t v = 0;
+  ASSERT_TRUE(pl::RegWrite(0x25, 0x3C));
+  ASSERT_TRUE(pl::RegRead(0x25, v));
+  EXPECT_EQ(v, 0x3C);
+
+  ASSERT_TRUE(pl::PortClose());
+  expectAll(false, "after PortClose");
+
+  // Opening again holds it again; opening another port lets the first one go.
+  ASSERT_TRUE(pl::PortOpen(sim.SlavePath()));
+  expectAll(true, "held again");
+  picsim::Simulator other{"16f84"};
+  ASSERT_TRUE(other.Start());
+  ASSERT_TRUE(pl::PortOpen(other.SlavePath()));
+  expectAll(false, "after opening another port");
+  ASSERT_TRUE(so::OpenToAll(other.SlavePath()));
+  EXPECT_EQ(so::Try(other.SlavePath(), so::How::LinkPortOpen, true), so::LinkRefused);
+  pl::PortClose();
+  other.Stop();
+}
+
+// A port another program already holds is not opened at all.
+TEST_F(LinkSimTest, APortAnotherProgramHoldsIsNotOpened) {
+  pl::PortClose();
+  const int theirs = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(theirs, 0);
+  ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(pl::PortOpen(sim.SlavePath()));
+  EXPECT_EQ(pl::PortHandle, -1);
+  ::close(theirs);
+  EXPECT_TRUE(pl::PortOpen(sim.SlavePath()));
+  EXPECT_GT(pl::PortHandle, 0);
 }
 
 }  // namespace
