@@ -1,9 +1,9 @@
 // Windows open where the user can take hold of them. The offscreen platform
 // runs with the screens of screens.json: a 1280 x 1024 primary screen and a
 // 1024 x 768 screen left of it, standing 200 px higher (x -1024 to -1, y -200
-// to 567). Its windows have no frame margins there (with them the plugin puts
-// a window that changes screens off by its margins), so a frame is the
-// window's own size. The plugin lists its screens by name.
+// to 567). Its windows have no frame margins there (with them, the plugin puts
+// some moved windows a margin away from the place asked for), so a frame is
+// the window's own size. The plugin lists its screens by name.
 #include <gtest/gtest.h>
 
 #include <QApplication>
