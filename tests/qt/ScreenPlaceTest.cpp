@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/comms.h"
 #include "images/DataMem.h"
@@ -44,6 +45,35 @@ void ExpectTheConfiguredScreens() {
   ASSERT_EQ(screens.size(), 2) << "QT_QPA_PLATFORM=offscreen:configfile=.../screens.json not in effect";
   EXPECT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), kPrimary);
   EXPECT_EQ(screens[1]->availableGeometry(), kLeft);
+}
+
+// Runs the steps one by one, each in a pass of the event loop of its own, the
+// first after what is posted before the loop runs: what a step posts (a
+// window's place check) is handled before the next step begins. A nested
+// processEvents would not do: inside a posted event it need not handle the
+// events posted before it.
+void InTurns(QObject& context, std::vector<std::function<void()>> steps) {
+  auto left = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+  auto next = std::make_shared<std::function<void()>>();
+  *next = [&context, left, next] {
+    if (left->empty()) {
+      *next = nullptr;  // breaks the cycle through `next`
+      return;
+    }
+    const std::function<void()> step = left->front();
+    left->erase(left->begin());
+    step();
+    QMetaObject::invokeMethod(
+        &context,
+        [next] {
+          if (*next) (*next)();
+        },
+        Qt::QueuedConnection);
+  };
+  // A first empty turn lets what the loop's start posts go first.
+  left->insert(left->begin(), [] {});
+  QMetaObject::invokeMethod(
+      &context, [next] { (*next)(); }, Qt::QueuedConnection);
 }
 
 // ---- the rule on its own: where the title area stops being reachable ----------
@@ -196,15 +226,11 @@ TEST_F(ScreenPlaceTest, AModalDialogComesOntoTheScreenToo) {
     Application().Terminate();
   });
   watchdog.start(5000);
-  // Once in the modal loop.
-  QMetaObject::invokeMethod(
-      window,
-      [&] {
-        ws_->ProcessMessages();  // what the showing posted
-        shownAt = window->pos();
-        dialog_->SetModalResult(mrOk);
-      },
-      Qt::QueuedConnection);
+  // In the modal loop, once what the showing posted has been handled.
+  InTurns(*window, {[&] {
+    shownAt = window->pos();
+    dialog_->SetModalResult(mrOk);
+  }});
   EXPECT_EQ(dialog_->ShowModal(), mrOk);
   EXPECT_EQ(shownAt, QPoint(1280 - 200, 1024 - 100));
 }
@@ -257,10 +283,6 @@ TEST(ScreenPlaceStart, PlacesSavedOnAnotherMonitorOpenOnScreenAndAreSavedAsShown
 
   ResetPlatform();
   QtWidgetset ws;
-  program::InitModules();
-  Application().Initialize(ws);
-  program::CreateWindows();
-  toviku::TMainForm& main = *toviku::MainForm;
 
   struct Shown {
     bool onScreen = false;
@@ -269,8 +291,7 @@ TEST(ScreenPlaceStart, PlacesSavedOnAnotherMonitorOpenOnScreenAndAreSavedAsShown
     QSize frame;
   };
   Shown mainShown, progShown, dataShown, commsShown, commsAgain;
-  auto look = [&ws](const TForm& f) {
-    ws.ProcessMessages();  // what the showing posted
+  auto look = [](const TForm& f) {
     const QWidget& w = *QtWidgetset::WindowOf(f);
     return Shown{w.isVisible() && OnOneScreen(w), Place(f), w.pos(), w.frameGeometry().size()};
   };
@@ -284,25 +305,40 @@ TEST(ScreenPlaceStart, PlacesSavedOnAnotherMonitorOpenOnScreenAndAreSavedAsShown
     Application().Terminate();
   });
   watchdog.start(20000);
-  // The first turn of the event loop, the main window shown.
-  QMetaObject::invokeMethod(
-      &watchdog,
-      [&] {
-        mainShown = look(main);
-        QtWidgetset::ActionOf(*main.ViewProgramMemoryMenuItem)->trigger();
-        progShown = look(*ProgMem::ProgMemForm);
-        QtWidgetset::ActionOf(*main.ViewDataMemoryMenuItem)->trigger();
-        dataShown = look(*DataMem::DataMemForm);
-        QtWidgetset::ActionOf(*main.SystemCommPadMenuItem)->trigger();
-        commsShown = look(*comms::CommsForm);
-        // Closed and shown again, it comes back where it was on screen.
-        QtWidgetset::WindowOf(*comms::CommsForm)->close();
-        QtWidgetset::ActionOf(*main.SystemCommPadMenuItem)->trigger();
-        commsAgain = look(*comms::CommsForm);
-        QtWidgetset::WindowOf(main)->close();  // the frame's close button; the question is answered Yes
-      },
-      Qt::QueuedConnection);
-  Application().Run();
+  // In the program's event loop, the main window shown; each window is looked
+  // at in the turn after the one that showed it.
+  auto main = [] { return toviku::MainForm; };
+  InTurns(watchdog, {
+                        [&] {
+                          if (!main() || !main()->Showing()) {
+                            ADD_FAILURE() << "the event loop ran before the main window was shown";
+                            Application().Terminate();
+                            return;
+                          }
+                          mainShown = look(*main());
+                          QtWidgetset::ActionOf(*main()->ViewProgramMemoryMenuItem)->trigger();
+                        },
+                        [&] {
+                          progShown = look(*ProgMem::ProgMemForm);
+                          QtWidgetset::ActionOf(*main()->ViewDataMemoryMenuItem)->trigger();
+                        },
+                        [&] {
+                          dataShown = look(*DataMem::DataMemForm);
+                          QtWidgetset::ActionOf(*main()->SystemCommPadMenuItem)->trigger();
+                        },
+                        [&] {
+                          commsShown = look(*comms::CommsForm);
+                          // Closed and shown again, it comes back where it was on screen.
+                          QtWidgetset::WindowOf(*comms::CommsForm)->close();
+                          QtWidgetset::ActionOf(*main()->SystemCommPadMenuItem)->trigger();
+                        },
+                        [&] {
+                          commsAgain = look(*comms::CommsForm);
+                          // The frame's close button; the question is answered Yes.
+                          QtWidgetset::WindowOf(*main())->close();
+                        },
+                    });
+  program::MainProgram(ws);
   const bool terminated = Application().Terminated();
   ResetPlatform();
   sim.Stop();
@@ -315,7 +351,10 @@ TEST(ScreenPlaceStart, PlacesSavedOnAnotherMonitorOpenOnScreenAndAreSavedAsShown
   EXPECT_TRUE(dataShown.onScreen) << dataShown.place;
   EXPECT_TRUE(commsShown.onScreen) << commsShown.place;
   EXPECT_EQ(commsAgain.pos, commsShown.pos);
-  // Each comes in only as far as it must: onto the nearest screen's edge.
+  // Each comes in only as far as it must, onto the nearest screen's edge: the
+  // main window from far below-left onto the side screen's bottom-left corner.
+  EXPECT_EQ(mainShown.pos, QPoint(-1024, 568 - mainShown.frame.height()));
+  EXPECT_EQ(commsShown.pos, QPoint(1280 - commsShown.frame.width(), 1024 - commsShown.frame.height()));
   EXPECT_EQ(progShown.pos, QPoint(1280 - progShown.frame.width(), 0));
   EXPECT_EQ(dataShown.pos, QPoint(-1024, 200));
   const std::string saved = home.Text();
