@@ -34,6 +34,7 @@
 #include "platform/qt/GridModel.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWidgets.h"
+#include "platform/qt/ScreenPlace.h"
 
 namespace platform::qt {
 
@@ -549,6 +550,45 @@ void QtWidgetset::MirrorHints(TControl& c) {
     for (TControl* child : wc->Controls()) MirrorHints(*child);
 }
 
+namespace {
+
+// The screens' available areas, the primary screen's first.
+QList<QRect> ScreenAreas() {
+  QList<QRect> areas;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) areas << primary->availableGeometry();
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != primary) areas << s->availableGeometry();
+  return areas;
+}
+
+// A showing's handlers place the window after it is shown, and top and left
+// one at a time, so the place is judged once control is back in the event
+// loop: (old left, new top) may be off every screen on the way to a place
+// that is on one. A window moved onto a screen tells the model where it now
+// stands, so the place saved at exit is the one the user saw.
+void KeepTitleReachable(QWidget& w, TForm& form) {
+  static constexpr char kPending[] = "tovikPlaceCheckPending";
+  if (w.property(kPending).toBool()) return;
+  w.setProperty(kPending, true);
+  // Posted behind what the showing has posted already; the window is the
+  // context, so the check goes with it.
+  QMetaObject::invokeMethod(
+      &w,
+      [&w, &form] {
+        w.setProperty(kPending, false);
+        if (!form.Showing() || !w.isVisible()) return;
+        const QPoint place(form.Left(), form.Top());
+        const QPoint reachable = ReachablePlace(place, w.frameGeometry().size(), ScreenAreas());
+        if (reachable == place) return;
+        form.UserMoved(reachable.x(), reachable.y());
+        w.move(reachable);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void QtWidgetset::PlaceForm(TForm& form) {
   auto* w = As<FormWindow>(form);
   if (!w) return;
@@ -564,6 +604,7 @@ void QtWidgetset::PlaceForm(TForm& form) {
     w->resize(size);
   }
   w->move(form.Left(), form.Top());  // a window's position is its frame's
+  if (form.Showing()) KeepTitleReachable(*w, form);
 }
 
 void QtWidgetset::Mirror(TComponent& comp, Prop p, int col, int row) {
