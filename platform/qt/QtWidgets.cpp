@@ -80,8 +80,9 @@ uint16_t SelectionKey(const QKeyEvent* e) {
 // The typed text of a key event when it is printable, else empty.
 QString TypedText(const QKeyEvent* e) {
   const QString t = e->text();
-  for (QChar ch : t)
-    if (!ch.isPrint()) return {};
+  // By code point: each half of a surrogate pair alone is no printable character.
+  for (char32_t ch : t.toUcs4())
+    if (!QChar::isPrint(ch)) return {};
   return t;
 }
 }  // namespace
