@@ -281,9 +281,9 @@ class TEdit : public TControl {
 
   // User input: a key goes down (editing keys act after OnKeyDown let them
   // pass), a character is typed (after OnKeyPress let it pass), a text typed
-  // as KeyDown + KeyPress per character, a text put in at once (Qt's own
-  // edits), the caret put somewhere, a selection made from `anchor` to `caret`
-  // (a mouse drag or double-click).
+  // as KeyDown + KeyPress per character, a text put in at once (past the key
+  // handlers; no widgetset sends it), the caret put somewhere, a selection
+  // made from `anchor` to `caret` (a mouse drag or double-click).
   bool UserKeyDown(uint16_t key, TShiftState shift = 0);
   bool UserKeyPress(char key);
   bool UserType(std::string_view chars);
