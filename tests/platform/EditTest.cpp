@@ -169,8 +169,7 @@ TEST_F(EditTest, PositionsCountCharactersAndNoEditSplitsOne) {
        "b",
        5, 3, "", Key(VK_DELETE), "a\xE0\x80", 3, 0, "", 1},
       {"a surrogate's bytes are three characters", "\xED\xA0\x80", 3, 3, "", Key(VK_BACK), "\xED\xA0", 2, 0, "", 1},
-      {"above U+10FFFF: four characters", "\xF4\x90\x80\x80", 0, 0, "", Key(VK_END), "\xF4\x90\x80\x80", 4, 0, "",
-       0},
+      {"above U+10FFFF: four characters", "\xF4\x90\x80\x80", 0, 0, "", Key(VK_END), "\xF4\x90\x80\x80", 4, 0, "", 0},
       {"a character typed after a sequence cut short leaves its bytes", "x\xE2\x82", 3, 3, "", Typed("\xC3\xB6"),
        "x\xE2\x82\xC3\xB6", 4, 0, "", 1},
       {"a lone byte of another code is one character",
@@ -291,6 +290,20 @@ TEST_F(EditTest, MenuEntriesDoWhatTheirKeysDo) {
   hex.SetEnabled(false);
   EXPECT_FALSE(hex.UserCut());
   EXPECT_EQ(hex.Text(), "DE3C");
+}
+
+TEST_F(EditTest, AMaskPositionTakesOneCharacterOrNone) {
+  TMaskEdit& m = *MainShown().Mask4;
+  m.OnKeyPress = nullptr;
+  m.SetText(
+      "\xC3\xB6"
+      "1A");  // the o-umlaut is one character: the digit stays in the second position
+  EXPECT_EQ(m.Text(), "_1A_");
+  ASSERT_TRUE(ws.KeyDown(m, 'A', ssCtrl));
+  ASSERT_TRUE(ws.Type(m,
+                      "\xC3\xB6"
+                      "b"));
+  EXPECT_EQ(m.Text(), "B___");
 }
 
 TEST_F(EditTest, MaskLiteralsStayWhenTheSelectionIsBlankedOrPastedOver) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -515,6 +516,7 @@ TEST_F(QtEditTest, QtsOwnEditingShortcutsChangeNothing) {
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Left);
     QGuiApplication::clipboard()->setText("12");
+    const QSignalSpy qtEdits(edit, &QLineEdit::textEdited);
     for (const Shortcut& k : shortcuts) {
       SCOPED_TRACE(QKeySequence(k.key | k.mods).toString().toStdString());
       QTest::keyClick(edit, k.key, k.mods);
@@ -523,6 +525,7 @@ TEST_F(QtEditTest, QtsOwnEditingShortcutsChangeNothing) {
       EXPECT_EQ(e.Text(), text);
       EXPECT_EQ(edit->text(), QString::fromStdString(text));
     }
+    EXPECT_EQ(qtEdits.count(), 0) << "Qt edited the text itself";
   }
   // Word moves stay Qt's and reach the model as a selection.
   form_->PathEdit->SetText("/dev/ttyS0");
