@@ -178,8 +178,8 @@ EditWidget::EditWidget(QtWidgetset& ws, TEdit& edit, QWidget* parent) : QLineEdi
   // Composed input would bypass the key handlers.
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setAcceptDrops(false);
-  // Every edit goes through the model; whatever Qt still changes on its own
-  // (no path is known) would pass the field's rules, so the model's text is put back.
+  // Every edit goes through the model. Should Qt still change the text on its
+  // own, that change passed none of the field's rules: the model's text is put back.
   connect(this, &QLineEdit::textEdited, this, [this](const QString&) {
     if (!ws_.Mirroring()) ws_.Resync(edit_);
   });

@@ -91,8 +91,6 @@ class RadioWidget : public QRadioButton {
 class EditWidget : public QLineEdit {
  public:
   EditWidget(QtWidgetset& ws, TEdit& edit, QWidget* parent);
-  // The right-click menu as it would open now, owned by the caller.
-  QMenu* CreateEditMenu();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -102,6 +100,8 @@ class EditWidget : public QLineEdit {
  private:
   // The widget's selection and caret as the user left them, into the model.
   void SelectionToModel();
+  // The right-click menu for the field as it stands now (a child of the widget).
+  QMenu* CreateEditMenu();
   QtWidgetset& ws_;
   TEdit& edit_;
 };
