@@ -337,9 +337,50 @@ bool TImage::SetProperty(std::string_view name, const std::string& value) {
   return true;
 }
 
+// ---- characters ------------------------------------------------------------
+
+size_t CharBytes(std::string_view s, size_t i) {
+  if (i >= s.size()) return 0;
+  const auto b = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+  const auto cont = [&](size_t k) { return (b(k) & 0xC0) == 0x80; };
+  const unsigned lead = b(0);
+  if (lead < 0x80) return 1;
+  // The second byte's range rules out the overlong forms, the surrogates and
+  // everything above U+10FFFF.
+  if (lead >= 0xC2 && lead <= 0xDF) return cont(1) ? 2 : 1;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
+    return b(1) >= lo && b(1) <= hi && cont(2) ? 3 : 1;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
+    return b(1) >= lo && b(1) <= hi && cont(2) && cont(3) ? 4 : 1;
+  }
+  return 1;
+}
+
+int CharCount(std::string_view s) {
+  int n = 0;
+  for (size_t i = 0; i < s.size(); i += CharBytes(s, i)) ++n;
+  return n;
+}
+
+size_t CharOffset(std::string_view s, int pos) {
+  size_t i = 0;
+  for (; pos > 0 && i < s.size(); --pos) i += CharBytes(s, i);
+  return i;
+}
+
 // ---- TEdit -----------------------------------------------------------------
 
 namespace {
+// The position of the character that holds byte `at`, or of the next one.
+int CharIndex(std::string_view s, size_t at) {
+  int n = 0;
+  for (size_t i = 0; i < at && i < s.size(); i += CharBytes(s, i)) ++n;
+  return n;
+}
+
 Widgetset& ClipboardHolder() {
   Widgetset* ws = Application().GetWidgetset();
   if (!ws) throw std::logic_error("no widgetset to hold the clipboard");
@@ -360,6 +401,8 @@ std::string PastedText(const std::string& clip) {
 
 char TEdit::ApplyCase(char c) const {
   const auto u = static_cast<unsigned char>(c);
+  // The locale's rules could change a byte of a longer character.
+  if (u >= 0x80) return c;
   if (charCase_ == TEditCharCase::ecUppercase) return static_cast<char>(std::toupper(u));
   if (charCase_ == TEditCharCase::ecLowercase) return static_cast<char>(std::tolower(u));
   return c;
@@ -372,8 +415,16 @@ std::string TEdit::Normalize(const std::string& v) const {
   return out;
 }
 
+std::string TEdit::PressChar(std::string_view ch) {
+  char c = ch.front();
+  if (OnKeyPress) OnKeyPress(this, c);
+  if (c == 0) return {};
+  if (c == ch.front()) return std::string(ch);
+  return std::string(1, c);
+}
+
 void TEdit::MoveSelection(int anchor, int caret) {
-  const int len = static_cast<int>(text_.size());
+  const int len = CharCount(text_);
   anchor = std::clamp(anchor, 0, len);
   caret = std::clamp(caret, 0, len);
   if (anchor == anchor_ && caret == caret_) return;
@@ -387,7 +438,7 @@ void TEdit::MoveCursor(int pos) { MoveSelection(pos, pos); }
 void TEdit::StoreText(const std::string& v) {
   if (v == text_) return;
   text_ = v;
-  const int len = static_cast<int>(text_.size());
+  const int len = CharCount(text_);
   anchor_ = std::min(anchor_, len);
   caret_ = std::min(caret_, len);
   Changed(Prop::Text);
@@ -397,7 +448,7 @@ void TEdit::StoreText(const std::string& v) {
 void TEdit::Commit(const std::string& t, int caret) {
   const bool changed = t != text_;
   if (changed) text_ = t;
-  caret = std::clamp(caret, 0, static_cast<int>(text_.size()));
+  caret = std::clamp(caret, 0, CharCount(text_));
   const bool moved = anchor_ != caret || caret_ != caret;
   anchor_ = caret_ = caret;
   if (changed) Changed(Prop::Text);
@@ -408,18 +459,19 @@ void TEdit::Commit(const std::string& t, int caret) {
 void TEdit::SetText(const std::string& v) {
   StoreText(Normalize(v));
   // A masked field is entered at its first position; a plain one after its text.
-  MoveCursor(GetKind() == Kind::MaskEdit ? 0 : static_cast<int>(text_.size()));
+  MoveCursor(GetKind() == Kind::MaskEdit ? 0 : CharCount(text_));
 }
 
 std::string TEdit::SelText() const {
-  return text_.substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
+  const size_t from = CharOffset(text_, SelStart());
+  return text_.substr(from, CharOffset(text_, SelStart() + SelLength()) - from);
 }
 
 void TEdit::SetSelStart(int pos) { MoveCursor(pos); }
 
 void TEdit::SetSelLength(int n) { MoveSelection(SelStart(), SelStart() + std::max(0, n)); }
 
-void TEdit::SelectAll() { MoveSelection(0, static_cast<int>(text_.size())); }
+void TEdit::SelectAll() { MoveSelection(0, CharCount(text_)); }
 
 void TEdit::ClearSelection() {
   if (SelLength() > 0) RemoveSelection();
@@ -436,33 +488,43 @@ void TEdit::CutToClipboard() {
 }
 
 void TEdit::PasteFromClipboard() {
-  const std::string s = PastedText(ClipboardHolder().ClipboardText());
+  const std::string clip = PastedText(ClipboardHolder().ClipboardText());
+  // The field's key filter judges each character, as if it were typed.
+  std::string s;
+  for (size_t i = 0; i < clip.size();) {
+    const size_t n = CharBytes(clip, i);
+    const std::string c = PressChar(std::string_view(clip).substr(i, n));
+    if (c.size() > 1 || (c.size() == 1 && static_cast<unsigned char>(c[0]) >= 32)) s += c;
+    i += n;
+  }
   if (!s.empty()) InsertText(s);
 }
 
 void TEdit::RemoveSelection() {
   std::string t = text_;
-  t.erase(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
+  const size_t from = CharOffset(t, SelStart());
+  t.erase(from, CharOffset(t, SelStart() + SelLength()) - from);
   Commit(t, SelStart());
 }
 
 void TEdit::InsertText(std::string_view s) {
   std::string t = text_;
   const int start = SelStart();
-  t.erase(static_cast<size_t>(start), static_cast<size_t>(SelLength()));
+  const size_t at = CharOffset(t, start);
+  t.erase(at, CharOffset(t, start + SelLength()) - at);
+  int room = maxLength_ > 0 ? std::max(0, maxLength_ - CharCount(t)) : CharCount(s);
   std::string in;
-  for (char c : s) in += ApplyCase(c);
-  if (maxLength_ > 0) {
-    size_t room = static_cast<size_t>(maxLength_) > t.size() ? static_cast<size_t>(maxLength_) - t.size() : 0;
-    if (in.size() > room) {
-      // Never half a UTF-8 character.
-      while (room > 0 && (static_cast<unsigned char>(in[room]) & 0xC0) == 0x80) --room;
-      in.resize(room);
-    }
+  for (size_t i = 0; i < s.size() && room > 0; --room) {
+    const size_t n = CharBytes(s, i);
+    if (n == 1)
+      in += ApplyCase(s[i]);
+    else
+      in.append(s.substr(i, n));
+    i += n;
   }
   if (in.empty()) return;  // nothing fits: the field and its selection stay
-  t.insert(static_cast<size_t>(start), in);
-  Commit(t, start + static_cast<int>(in.size()));
+  t.insert(at, in);
+  Commit(t, CharIndex(t, at + in.size()));
 }
 
 void TEdit::EditKey(uint16_t key, TShiftState shift) {
@@ -480,28 +542,29 @@ void TEdit::EditKey(uint16_t key, TShiftState shift) {
         break;
     }
   }
-  const int len = static_cast<int>(text_.size());
+  const int len = CharCount(text_);
   const bool extend = (shift & ssShift) != 0;
   // Without Shift a selection collapses: Left and Right to the end they point at.
   auto go = [&](int to) { extend ? MoveSelection(anchor_, to) : MoveCursor(to); };
+  // The character from `pos` taken out, the caret at `pos`.
+  auto erase = [&](int pos) {
+    std::string t = text_;
+    const size_t from = CharOffset(t, pos);
+    t.erase(from, CharBytes(t, from));
+    Commit(t, CharIndex(t, from));
+  };
   switch (key) {
     case VK_BACK:
-      if (SelLength() > 0) {
+      if (SelLength() > 0)
         RemoveSelection();
-      } else if (caret_ > 0) {
-        std::string t = text_;
-        t.erase(static_cast<size_t>(caret_ - 1), 1);
-        Commit(t, caret_ - 1);
-      }
+      else if (caret_ > 0)
+        erase(caret_ - 1);
       break;
     case VK_DELETE:
-      if (SelLength() > 0) {
+      if (SelLength() > 0)
         RemoveSelection();
-      } else if (caret_ < len) {
-        std::string t = text_;
-        t.erase(static_cast<size_t>(caret_), 1);
-        Commit(t, caret_);
-      }
+      else if (caret_ < len)
+        erase(caret_);
       break;
     case VK_LEFT:
       go(!extend && SelLength() > 0 ? SelStart() : caret_ - 1);
@@ -520,9 +583,9 @@ void TEdit::EditKey(uint16_t key, TShiftState shift) {
   }
 }
 
-void TEdit::EditChar(char c) {
-  if (static_cast<unsigned char>(c) < 32) return;  // control characters edit nothing
-  InsertText(std::string_view(&c, 1));
+void TEdit::EditChar(std::string_view ch) {
+  if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 32) return;  // control characters edit nothing
+  InsertText(ch);
 }
 
 bool TEdit::UserKeyDown(uint16_t key, TShiftState shift) {
@@ -540,22 +603,22 @@ bool TEdit::UserKeyDown(uint16_t key, TShiftState shift) {
 
 bool TEdit::UserKeyPress(char key) {
   return RunUser([&] {
-    char c = key;
-    if (OnKeyPress) OnKeyPress(this, c);
-    if (c != 0) EditChar(c);
+    const std::string c = PressChar(std::string_view(&key, 1));
+    if (!c.empty()) EditChar(c);
   });
 }
 
 bool TEdit::UserType(std::string_view chars) {
   return RunUser([&] {
-    for (char ch : chars) {
+    for (size_t i = 0; i < chars.size();) {
+      const std::string_view ch = chars.substr(i, CharBytes(chars, i));
+      i += ch.size();
       // A key discarded on its way down sends no character, as on a real keyboard.
-      uint16_t k = KeyCodeOfChar(ch);
+      uint16_t k = KeyCodeOfChar(ch.front());
       if (OnKeyDown) OnKeyDown(this, k, 0);
       if (k == 0) continue;
-      char c = ch;
-      if (OnKeyPress) OnKeyPress(this, c);
-      if (c != 0) EditChar(c);
+      const std::string c = PressChar(ch);
+      if (!c.empty()) EditChar(c);
     }
   });
 }
@@ -572,10 +635,30 @@ bool TEdit::UserSelect(int anchor, int caret) {
   return RunUser([&] { MoveSelection(anchor, caret); });
 }
 
+bool TEdit::UserCut() {
+  return RunUser([this] { CutToClipboard(); });
+}
+
+bool TEdit::UserCopy() {
+  return RunUser([this] { CopyToClipboard(); });
+}
+
+bool TEdit::UserPaste() {
+  return RunUser([this] { PasteFromClipboard(); });
+}
+
+bool TEdit::UserDeleteSelection() {
+  return RunUser([this] { ClearSelection(); });
+}
+
+bool TEdit::UserSelectAll() {
+  return RunUser([this] { SelectAll(); });
+}
+
 bool TEdit::SetProperty(std::string_view name, const std::string& value) {
   if (name == "Text") {
     text_ = Normalize(value);
-    anchor_ = caret_ = GetKind() == Kind::MaskEdit ? 0 : static_cast<int>(text_.size());
+    anchor_ = caret_ = GetKind() == Kind::MaskEdit ? 0 : CharCount(text_);
   } else if (name == "MaxLength")
     maxLength_ = ParseInt(value);
   else if (name == "CharCase") {
@@ -625,6 +708,7 @@ void TMaskEdit::SetEditMask(const std::string& mask) {
 
 bool TMaskEdit::Accepts(int pos, char c) const {
   const auto u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return false;  // a byte of a longer character
   switch (positions_[static_cast<size_t>(pos)]) {
     case 'A':
     case 'a':
@@ -646,13 +730,19 @@ bool TMaskEdit::Accepts(int pos, char c) const {
 std::string TMaskEdit::Normalize(const std::string& v) const {
   if (positions_.empty()) return TEdit::Normalize(v);
   std::string out(positions_.size(), blank_);
+  // Each character of v for one position; one the position cannot hold leaves it blank.
+  size_t at = 0;
   for (size_t i = 0; i < positions_.size(); ++i) {
+    const size_t n = CharBytes(v, at);
+    const bool single = n == 1;
+    const char vc = single ? v[at] : '\0';
+    at += n;
     if (!IsMaskChar(positions_[i])) {
       out[i] = positions_[i];
       continue;
     }
-    if (i < v.size()) {
-      const char c = ApplyCase(v[i]);
+    if (single) {
+      const char c = ApplyCase(vc);
       if (c == blank_ || Accepts(static_cast<int>(i), c)) out[i] = c;
     }
   }
@@ -693,9 +783,13 @@ void TMaskEdit::InsertText(std::string_view s) {
     if (!IsLiteral(i)) t[static_cast<size_t>(i)] = blank_;
   int pos = start;
   bool took = false;
-  for (char ch : s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = CharBytes(s, i);
+    const char ch = s[i];
+    i += n;
     while (pos < MaskLength() && IsLiteral(pos)) ++pos;
     if (pos >= MaskLength()) break;  // never more than the mask holds
+    if (n > 1) continue;             // no position holds it
     const char c = ApplyCase(ch);
     if (!Accepts(pos, c)) continue;  // dropped, as a refused typed character is
     t[static_cast<size_t>(pos++)] = c;
@@ -706,10 +800,10 @@ void TMaskEdit::InsertText(std::string_view s) {
   Commit(t, pos);
 }
 
-void TMaskEdit::EditChar(char c) {
-  if (positions_.empty()) return TEdit::EditChar(c);
-  if (static_cast<unsigned char>(c) < 32) return;
-  InsertText(std::string_view(&c, 1));  // overwrites: the length stays
+void TMaskEdit::EditChar(std::string_view ch) {
+  if (positions_.empty()) return TEdit::EditChar(ch);
+  if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 32) return;
+  InsertText(ch);  // overwrites: the length stays
 }
 
 bool TMaskEdit::SetProperty(std::string_view name, const std::string& value) {

@@ -234,13 +234,26 @@ class TImage : public TControl {
   bool transparent_ = false;
 };
 
-// One-line text field with a selection: the bytes [SelStart, SelStart +
+// Characters of a text held as UTF-8: a well-formed sequence (no overlong
+// form, no surrogate, nothing above U+10FFFF), or else a single byte on its
+// own. Qt splits text the same way: it shows each such lone byte as one U+FFFD.
+// Bytes of the character that starts at byte `i` (0 at or past the end).
+size_t CharBytes(std::string_view s, size_t i);
+int CharCount(std::string_view s);
+// Byte offset of the character at `pos` (clamped to the text).
+size_t CharOffset(std::string_view s, int pos);
+
+// One-line text field with a selection: the characters [SelStart, SelStart +
 // SelLength) of Text, between an anchor and the caret (the end that Shift with
-// the cursor keys moves); with nothing selected SelStart is the caret. Typing,
+// the cursor keys moves); with nothing selected SelStart is the caret. Every
+// position and MaxLength count characters, and no edit splits one. Typing,
 // Delete, Backspace and paste replace the selection. OnChange runs once on every
 // change of Text, from the code or the user. Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V
 // select all, copy, cut and paste; they pass OnKeyDown (which can discard them)
-// but no OnKeyPress, as they type nothing.
+// but no OnKeyPress, as they type nothing. A paste hands each of its characters
+// to OnKeyPress, as typing them would, and drops those it discards. A character
+// of several bytes shows OnKeyPress its first byte: 0 discards the character,
+// the same byte lets it pass whole, any other byte is put in instead.
 class TEdit : public TControl {
  public:
   TEdit() : TControl(Kind::Edit) {}
@@ -251,7 +264,7 @@ class TEdit : public TControl {
   int CaretPos() const { return caret_; }  // SelStart or SelStart + SelLength
   std::string SelText() const;
   void SetSelStart(int pos);  // the caret there, nothing selected
-  void SetSelLength(int n);   // n bytes from SelStart, the caret after them
+  void SetSelLength(int n);   // n characters from SelStart, the caret after them
   void SelectAll();
   // Removes the selected text (a masked field blanks it); nothing without a selection.
   void ClearSelection();
@@ -260,22 +273,30 @@ class TEdit : public TControl {
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
-  int MaxLength() const { return maxLength_; }  // 0: no limit
+  // Characters the user can enter; 0: no limit. A character that does not fit is not put in.
+  int MaxLength() const { return maxLength_; }
   void SetMaxLength(int n) { maxLength_ = n; }
   TEditCharCase CharCase() const { return charCase_; }
   void SetCharCase(TEditCharCase c) { charCase_ = c; }
 
   // User input: a key goes down (editing keys act after OnKeyDown let them
   // pass), a character is typed (after OnKeyPress let it pass), a text typed
-  // as KeyDown + KeyPress per character, a text put in at once (Qt's own
-  // edits), the caret put somewhere, a selection made from `anchor` to `caret`
-  // (a mouse drag or double-click).
+  // as KeyDown + KeyPress per character, a text put in at once (past the key
+  // handlers; no widgetset sends it), the caret put somewhere, a selection
+  // made from `anchor` to `caret` (a mouse drag or double-click).
   bool UserKeyDown(uint16_t key, TShiftState shift = 0);
   bool UserKeyPress(char key);
   bool UserType(std::string_view chars);
   bool UserSetText(const std::string& v);
   bool UserSetSelStart(int pos);
   bool UserSelect(int anchor, int caret);
+  // The entries of the field's own menu: what Ctrl+X, Ctrl+C, Ctrl+V, Delete
+  // (over a selection) and Ctrl+A do, without going through OnKeyDown.
+  bool UserCut();
+  bool UserCopy();
+  bool UserPaste();
+  bool UserDeleteSelection();
+  bool UserSelectAll();
 
   TNotifyEvent OnChange;
   TKeyEvent OnKeyDown;
@@ -288,12 +309,14 @@ class TEdit : public TControl {
   // Text as this field would hold it (masks pad and cut; case rules apply).
   virtual std::string Normalize(const std::string& v) const;
   virtual void EditKey(uint16_t key, TShiftState shift);  // editing, cursor and clipboard keys
-  virtual void EditChar(char c);                          // a character that passed the filters
+  virtual void EditChar(std::string_view ch);             // a character that passed the filters
   // The selection taken out (a mask blanks it), the caret at its start.
   virtual void RemoveSelection();
   // Printable text put in place of the selection, as far as the field takes it.
   virtual void InsertText(std::string_view s);
-  char ApplyCase(char c) const;
+  char ApplyCase(char c) const;  // ASCII letters only: a byte of a longer character stays
+  // A character through OnKeyPress: what to put in, empty when it was discarded.
+  std::string PressChar(std::string_view ch);
   void StoreText(const std::string& v);  // notify + OnChange on a real change
   void MoveCursor(int pos);
   void MoveSelection(int anchor, int caret);  // clamped to Text; notifies a real move
@@ -311,7 +334,8 @@ class TEdit : public TControl {
 // Masked field: mask "AAAA;1;_" means four letter-or-digit positions, literals
 // kept in Text, "_" in every empty position. Text always holds exactly the
 // mask's length; typing overwrites at the caret, letters forced to upper case
-// when CharCase is ecUppercase; a character the mask refuses is dropped.
+// when CharCase is ecUppercase; a character the mask refuses is dropped. A
+// position takes ASCII characters only, so a position is one byte.
 // Over a selection, Delete, Backspace and cut blank the selected positions
 // (literals stay); a typed character or a paste, once the mask takes any of
 // it, blanks them too and overwrites from the selection's start.
@@ -327,7 +351,7 @@ class TMaskEdit : public TEdit {
  protected:
   std::string Normalize(const std::string& v) const override;
   void EditKey(uint16_t key, TShiftState shift) override;
-  void EditChar(char c) override;
+  void EditChar(std::string_view ch) override;
   void RemoveSelection() override;
   void InsertText(std::string_view s) override;
 

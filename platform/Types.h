@@ -80,7 +80,7 @@ using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 enum class Prop {
   Caption,   // label, buttons, group box, panel, check/radio, menu item, form
   Text,      // edit, masked edit, combo box
-  SelStart,  // edit, masked edit: the selection or the caret moved [bytes from the left]
+  SelStart,  // edit, masked edit: the selection or the caret moved [characters from the left]
   Hint,
   ShowHint,
   Enabled,

@@ -6,30 +6,6 @@ namespace platform::qt {
 
 namespace {
 
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t follow = 0;
-    if (c < 0x80)
-      follow = 0;
-    else if (c >= 0xC2 && c <= 0xDF)
-      follow = 1;
-    else if (c >= 0xE0 && c <= 0xEF)
-      follow = 2;
-    else if (c >= 0xF0 && c <= 0xF4)
-      follow = 3;
-    else
-      return false;
-    for (size_t k = 1; k <= follow; ++k) {
-      if (i + k >= s.size()) return false;
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += follow + 1;
-  }
-  return true;
-}
-
 // ISO 8859-9 differs from Latin-1 in six places.
 char16_t Latin5(unsigned char c) {
   switch (c) {
@@ -50,59 +26,60 @@ char16_t Latin5(unsigned char c) {
   }
 }
 
-}  // namespace
-
-QString FromModel(const std::string& s) {
-  bool ascii = true;
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii) return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-  if (IsUtf8(s)) return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-  QString out;
-  out.reserve(static_cast<qsizetype>(s.size()));
-  for (char c : s) out.append(QChar(Latin5(static_cast<unsigned char>(c))));
-  return out;
-}
-
-std::string ToModel(const QString& s) { return s.toUtf8().toStdString(); }
-
-namespace {
 bool AsciiOnly(const std::string& s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 
-// Bytes of the UTF-8 character that starts with `lead`, and its UTF-16 units.
-size_t SequenceBytes(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-int SequenceUnits(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
+// The code point of a well-formed sequence of n bytes.
+char32_t Decode(const std::string& s, size_t i, size_t n) {
+  static constexpr unsigned char leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t cp = static_cast<unsigned char>(s[i]) & leadBits[n];
+  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return cp;
+}
+
+int Units(const std::string& s, size_t i) { return CharBytes(s, i) == 4 ? 2 : 1; }
 }  // namespace
 
-int QtIndex(const std::string& s, int bytePos) {
-  const int len = static_cast<int>(s.size());
-  bytePos = std::clamp(bytePos, 0, len);
-  if (AsciiOnly(s) || !IsUtf8(s)) return bytePos;
-  int units = 0;
-  for (size_t i = 0; i < static_cast<size_t>(bytePos);) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    units += SequenceUnits(lead);
-    i += SequenceBytes(lead);
+QString FromModel(const std::string& s) {
+  if (AsciiOnly(s)) return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+  QString out;
+  out.reserve(static_cast<qsizetype>(s.size()));
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = CharBytes(s, i);
+    if (n == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
+      out.append(QChar(Latin5(static_cast<unsigned char>(s[i]))));
+    } else {
+      const char32_t cp = Decode(s, i, n);
+      if (QChar::requiresSurrogates(cp)) {
+        out.append(QChar(QChar::highSurrogate(cp)));
+        out.append(QChar(QChar::lowSurrogate(cp)));
+      } else {
+        out.append(QChar(static_cast<char16_t>(cp)));
+      }
+    }
+    i += n;
   }
+  return out;
+}
+
+std::string ToModel(const QString& s) { return s.toUtf8().toStdString(); }
+
+int QtIndex(const std::string& s, int pos) {
+  if (AsciiOnly(s)) return std::clamp(pos, 0, static_cast<int>(s.size()));
+  int units = 0;
+  for (size_t i = 0; i < s.size() && pos > 0; i += CharBytes(s, i), --pos) units += Units(s, i);
   return units;
 }
 
 int ModelIndex(const std::string& s, int qtPos) {
-  if (AsciiOnly(s) || !IsUtf8(s)) return std::clamp(qtPos, 0, static_cast<int>(s.size()));
-  size_t i = 0;
-  for (int units = 0; i < s.size() && units < qtPos;) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    units += SequenceUnits(lead);
-    i += SequenceBytes(lead);
-  }
-  return static_cast<int>(i);
+  if (AsciiOnly(s)) return std::clamp(qtPos, 0, static_cast<int>(s.size()));
+  int pos = 0;
+  for (size_t i = 0, units = 0; i < s.size() && static_cast<int>(units) < qtPos; i += CharBytes(s, i), ++pos)
+    units += static_cast<size_t>(Units(s, i));
+  return pos;
 }
 
 QString LinesFromModel(const std::string& s) {

@@ -4,17 +4,22 @@
 #include <QString>
 #include <string>
 
+#include "platform/Controls.h"
+
 namespace platform::qt {
 
-// Model text as Qt shows it: UTF-8 when the bytes are valid UTF-8, else
-// ISO 8859-9 (the definitions' one non-ASCII byte, DDh, is its capital I with dot).
+// Model text as Qt shows it, one character for each of the model's
+// characters (CharBytes): a well-formed UTF-8 sequence as itself, every other
+// byte as its ISO 8859-9 character (the definitions' one non-ASCII byte, DDh,
+// is its capital I with dot), where Qt's own decoding would show U+FFFD.
 QString FromModel(const std::string& s);
 // Text the user entered, as UTF-8 bytes for the model.
 std::string ToModel(const QString& s);
 // Positions in a model text and in the QString FromModel makes of it: a
-// byte offset as UTF-16 units and back. One unit per byte unless the text is
-// UTF-8 with characters beyond ASCII; out-of-range positions are clamped.
-int QtIndex(const std::string& s, int bytePos);
+// character position as UTF-16 units and back (two units for a character
+// beyond U+FFFF, one for every other). Out-of-range positions are clamped; a
+// unit inside a character counts as the position after it.
+int QtIndex(const std::string& s, int pos);
 int ModelIndex(const std::string& s, int qtPos);
 // Message text: CR LF, CR and LF all end a line.
 QString LinesFromModel(const std::string& s);

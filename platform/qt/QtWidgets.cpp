@@ -1,6 +1,7 @@
 #include "platform/qt/QtWidgets.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,8 +80,9 @@ uint16_t SelectionKey(const QKeyEvent* e) {
 // The typed text of a key event when it is printable, else empty.
 QString TypedText(const QKeyEvent* e) {
   const QString t = e->text();
-  for (QChar ch : t)
-    if (!ch.isPrint()) return {};
+  // By code point: each half of a surrogate pair alone is no printable character.
+  for (char32_t ch : t.toUcs4())
+    if (!QChar::isPrint(ch)) return {};
   return t;
 }
 }  // namespace
@@ -176,12 +178,10 @@ EditWidget::EditWidget(QtWidgetset& ws, TEdit& edit, QWidget* parent) : QLineEdi
   // Composed input would bypass the key handlers.
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setAcceptDrops(false);
-  // Edits Qt makes itself (undo, the context menu) reach the model as a text put in.
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (ws_.Mirroring()) return;
-    ws_.UserAction([&] { edit_.UserSetText(ToModel(t)); });
-    SelectionToModel();
-    ws_.Resync(edit_);
+  // Every edit goes through the model. Should Qt still change the text on its
+  // own, that change passed none of the field's rules: the model's text is put back.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString&) {
+    if (!ws_.Mirroring()) ws_.Resync(edit_);
   });
   // A click, a drag, a double-click, a focus that selects all.
   connect(this, &QLineEdit::cursorPositionChanged, this, [this] { SelectionToModel(); });
@@ -202,6 +202,20 @@ void EditWidget::SelectionToModel() {
   ws_.Resync(edit_);
 }
 
+namespace {
+// The shortcuts that only move the caret or the selection, which Qt may handle.
+bool IsCursorShortcut(const QKeyEvent* e) {
+  static constexpr QKeySequence::StandardKey moves[] = {
+      QKeySequence::MoveToNextWord,      QKeySequence::MoveToPreviousWord,    QKeySequence::SelectNextWord,
+      QKeySequence::SelectPreviousWord,  QKeySequence::MoveToStartOfLine,     QKeySequence::MoveToEndOfLine,
+      QKeySequence::SelectStartOfLine,   QKeySequence::SelectEndOfLine,       QKeySequence::MoveToStartOfDocument,
+      QKeySequence::MoveToEndOfDocument, QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
+      QKeySequence::MoveToStartOfBlock,  QKeySequence::MoveToEndOfBlock,      QKeySequence::SelectStartOfBlock,
+      QKeySequence::SelectEndOfBlock};
+  return std::any_of(std::begin(moves), std::end(moves), [e](QKeySequence::StandardKey k) { return e->matches(k); });
+}
+}  // namespace
+
 void EditWidget::keyPressEvent(QKeyEvent* e) {
   if (const uint16_t key = SelectionKey(e)) {
     ws_.UserAction([&] { edit_.UserKeyDown(key, ssCtrl); });
@@ -210,8 +224,12 @@ void EditWidget::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (IsShortcut(e)) {
-    // Undo and word moves: Qt edits, and the result reaches the model through the signals.
-    QLineEdit::keyPressEvent(e);
+    // Word moves reach the model as a selection; undo, redo and Qt's other
+    // editing shortcuts would edit past the model: the field has none.
+    if (IsCursorShortcut(e))
+      QLineEdit::keyPressEvent(e);
+    else
+      e->ignore();
     return;
   }
   if (const uint16_t vk = VirtualKey(e->key())) {
@@ -229,6 +247,48 @@ void EditWidget::keyPressEvent(QKeyEvent* e) {
   ws_.UserAction([&] { edit_.UserType(bytes); });
   ws_.Resync(edit_);
   e->accept();
+}
+
+QMenu* EditWidget::CreateEditMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("EditMenu"));
+  const bool selected = edit_.SelLength() > 0;
+  auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto action) {
+    QString caption = text;
+    if (key != QKeySequence::UnknownKey)
+      caption += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+    QAction* a = menu->addAction(caption);
+    a->setEnabled(enabled);
+    connect(a, &QAction::triggered, this, [this, action] {
+      ws_.UserAction([&] { action(edit_); });
+      ws_.Resync(edit_);
+    });
+  };
+  add(QLineEdit::tr("Cu&t"), QKeySequence::Cut, selected, [](TEdit& e) { e.UserCut(); });
+  add(QLineEdit::tr("&Copy"), QKeySequence::Copy, selected, [](TEdit& e) { e.UserCopy(); });
+  add(QLineEdit::tr("&Paste"), QKeySequence::Paste, !ws_.ClipboardText().empty(), [](TEdit& e) { e.UserPaste(); });
+  add(QLineEdit::tr("Delete"), QKeySequence::UnknownKey, selected, [](TEdit& e) { e.UserDeleteSelection(); });
+  menu->addSeparator();
+  add(QLineEdit::tr("Select All"), QKeySequence::SelectAll, edit_.SelLength() < CharCount(edit_.Text()),
+      [](TEdit& e) { e.UserSelectAll(); });
+  return menu;
+}
+
+void EditWidget::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu* menu = CreateEditMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(e->globalPos());
+  e->accept();
+}
+
+void EditWidget::mouseReleaseEvent(QMouseEvent* e) {
+  // Where the window system has a selection clipboard, Qt pastes it on a
+  // middle click, past the model; the field takes pastes from the keys and its menu.
+  if (e->button() == Qt::MiddleButton) {
+    e->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(e);
 }
 
 // ---- combo box -------------------------------------------------------------

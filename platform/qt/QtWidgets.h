@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QProgressBar>
@@ -83,17 +84,24 @@ class RadioWidget : public QRadioButton {
 
 // Plain and masked edit: every key goes to the model's key handling (filters,
 // case, overwrite, selection and clipboard keys), and the text and selection
-// are mirrored from the model. A selection made with the mouse goes to the model.
+// are mirrored from the model. A selection made with the mouse goes to the
+// model. Qt edits nothing itself: its right-click menu is replaced by one whose
+// entries are the model's, its undo, its editing shortcuts and the middle-click
+// paste are off, and a change it would still make is taken back.
 class EditWidget : public QLineEdit {
  public:
   EditWidget(QtWidgetset& ws, TEdit& edit, QWidget* parent);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   // The widget's selection and caret as the user left them, into the model.
   void SelectionToModel();
+  // The right-click menu for the field as it stands now (a child of the widget).
+  QMenu* CreateEditMenu();
   QtWidgetset& ws_;
   TEdit& edit_;
 };

@@ -136,6 +136,176 @@ TEST_F(EditTest, MaskedFieldBlanksAndOverwritesTheSelection) {
   RunCases(ws, *MainShown().Mask4, cases);
 }
 
+TEST_F(EditTest, PositionsCountCharactersAndNoEditSplitsOne) {
+  // "/home/jörg": ten characters, the o-umlaut two bytes of them. The plug
+  // (U+1F50C) is four bytes. E0 80 80 (overlong), ED A0 80 (a surrogate) and
+  // a sequence cut short are no UTF-8: every byte of them is a character.
+  const char* jorg = "/home/j\xC3\xB6rg";
+  const std::vector<SelectionCase> cases = {
+      {"a character typed over a selection of whole characters", jorg, 10, 7, "", Typed("Q"), "/home/jQ", 8, 0, "", 1},
+      {"Backspace takes the whole o-umlaut", "/home/j\xC3\xB6", 8, 8, "", Key(VK_BACK), "/home/j", 7, 0, "", 1},
+      {"Delete takes the whole o-umlaut", jorg, 7, 7, "", Key(VK_DELETE), "/home/jrg", 7, 0, "", 1},
+      {"Backspace takes all four bytes of the plug", "/dev/\xF0\x9F\x94\x8C", 6, 6, "", Key(VK_BACK), "/dev/", 5, 0, "",
+       1},
+      {"Left steps over the o-umlaut", jorg, 8, 8, "", Key(VK_LEFT), jorg, 7, 0, "", 0},
+      {"Shift+Right selects the o-umlaut", jorg, 7, 7, "", Key(VK_RIGHT, ssShift), jorg, 7, 1, "", 0},
+      {"Shift+Home selects to the start", jorg, 8, 8, "", Key(VK_HOME, ssShift), jorg, 0, 8, "", 0},
+      {"End counts characters", jorg, 0, 0, "", Key(VK_END), jorg, 10, 0, "", 0},
+      {"copy takes whole characters", jorg, 6, 8, "", Ctrl('C'), jorg, 6, 2, "j\xC3\xB6", 0},
+      {"cut takes whole characters", jorg, 7, 9, "", Ctrl('X'), "/home/jg", 7, 0, "\xC3\xB6r", 1},
+      {"paste of characters beyond ASCII", jorg, 7, 8, "\xC3\xBC\xF0\x9F\x94\x8C", Ctrl('V'),
+       "/home/j\xC3\xBC\xF0\x9F\x94\x8Crg", 9, 0, "\xC3\xBC\xF0\x9F\x94\x8C", 1},
+      {"Ctrl+A selects every character", jorg, 3, 3, "", Ctrl('A'), jorg, 0, 10, "", 0},
+      {"MaxLength counts characters: a two-byte character fits in the last place", jorg, 10, 10, "", Typed("\xC3\xB6"),
+       "/home/j\xC3\xB6rg\xC3\xB6", 11, 0, "", 1, 11},
+      {"a character that does not fit is not put in at all", jorg, 10, 10, "", Typed("\xC3\xB6"), jorg, 10, 0, "", 0,
+       10},
+      {"typing stops at MaxLength on a whole character", jorg, 10, 10, "", Typed("\xC3\xA4\xC3\xB6"),
+       "/home/j\xC3\xB6rg\xC3\xA4", 11, 0, "", 1, 11},
+      {"a paste is cut at MaxLength on a whole character", jorg, 10, 10, "\xC3\xA4\xF0\x9F\x94\x8Cx", Ctrl('V'),
+       "/home/j\xC3\xB6rg\xC3\xA4\xF0\x9F\x94\x8C", 12, 0, "\xC3\xA4\xF0\x9F\x94\x8Cx", 1, 12},
+      {"an overlong sequence is three characters",
+       "a\xE0\x80\x80"
+       "b",
+       5, 3, "", Key(VK_DELETE), "a\xE0\x80", 3, 0, "", 1},
+      {"a surrogate's bytes are three characters", "\xED\xA0\x80", 3, 3, "", Key(VK_BACK), "\xED\xA0", 2, 0, "", 1},
+      {"above U+10FFFF: four characters", "\xF4\x90\x80\x80", 0, 0, "", Key(VK_END), "\xF4\x90\x80\x80", 4, 0, "", 0},
+      {"a character typed after a sequence cut short leaves its bytes", "x\xE2\x82", 3, 3, "", Typed("\xC3\xB6"),
+       "x\xE2\x82\xC3\xB6", 4, 0, "", 1},
+      {"a lone byte of another code is one character",
+       "/dev/\xDD"
+       "0",
+       6, 6, "", Key(VK_LEFT, ssShift),
+       "/dev/\xDD"
+       "0",
+       5, 1, "", 0},
+  };
+  RunCases(ws, *MainShown().Edit, cases);
+}
+
+TEST_F(EditTest, BackspacesAndRetypingANonAsciiNameSelectWholeCharacters) {
+  TEdit& e = *MainShown().Edit;
+  e.SetText("/home/j\xC3\xB6rg");
+  ASSERT_TRUE(ws.KeyDown(e, VK_END));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ws.KeyDown(e, VK_BACK));
+  EXPECT_EQ(e.Text(), "/home/j");
+  ASSERT_TRUE(ws.Type(e, "\xC3\xB6rg"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ws.KeyDown(e, VK_LEFT, ssShift));
+  EXPECT_EQ(e.SelText(), "\xC3\xB6rg");
+  ASSERT_TRUE(ws.Type(e, "Q"));
+  EXPECT_EQ(e.Text(), "/home/jQ");
+}
+
+TEST_F(EditTest, EachCharacterPassesTheKeyHandlersOnceWhole) {
+  TEdit& e = *MainShown().Edit;
+  e.SetText("");
+  std::vector<uint16_t> down;
+  std::string pressed;
+  e.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { down.push_back(key); };
+  e.OnKeyPress = [&](TObject*, char& key) {
+    pressed += key;
+    if (key == '\xF0') key = 0;  // the plug is discarded by its first byte
+  };
+  ASSERT_TRUE(ws.Type(e,
+                      "\xC3\xB6"
+                      "a\xF0\x9F\x94\x8C"
+                      "b"));
+  EXPECT_EQ(down.size(), 4U) << "one key-down per character";
+  EXPECT_EQ(pressed,
+            "\xC3"
+            "a\xF0"
+            "b")
+      << "OnKeyPress sees the first byte of each character";
+  EXPECT_EQ(e.Text(),
+            "\xC3\xB6"
+            "ab");
+  EXPECT_EQ(e.CaretPos(), 3);
+}
+
+TEST_F(EditTest, PasteHandsEachCharacterToTheKeyPressFilter) {
+  // What typing the clipboard's characters one by one gives, in one change.
+  TEdit& plain = *MainShown().Edit;
+  std::string pressed;
+  plain.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { key = 0; };  // Ctrl+V too: nothing pasted
+  plain.OnKeyPress = [&](TObject*, char& key) {
+    pressed += key;
+    if (key >= '0' && key <= '9') key = 0;
+    if (key == 'x') key = 'X';
+  };
+  ws.SetClipboardText(
+      "a1x\xC3\xB6"
+      "2");
+  ASSERT_TRUE(ws.KeyDown(plain, 'V', ssCtrl));
+  EXPECT_EQ(plain.Text(), "/dev/ttyS0");
+  EXPECT_EQ(pressed, "");
+  plain.OnKeyDown = nullptr;
+  int changes = 0;
+  plain.OnChange = [&](TObject*) { ++changes; };
+  ASSERT_TRUE(ws.KeyDown(plain, 'A', ssCtrl));
+  ASSERT_TRUE(ws.KeyDown(plain, 'V', ssCtrl));
+  EXPECT_EQ(pressed,
+            "a1x\xC3"
+            "2");
+  EXPECT_EQ(plain.Text(), "aX\xC3\xB6");
+  EXPECT_EQ(changes, 1);
+  ws.SetClipboardText("123");  // every character discarded: the selection stays
+  ASSERT_TRUE(ws.KeyDown(plain, 'A', ssCtrl));
+  ASSERT_TRUE(ws.KeyDown(plain, 'V', ssCtrl));
+  EXPECT_EQ(plain.Text(), "aX\xC3\xB6");
+  EXPECT_EQ(plain.SelLength(), 3);
+  EXPECT_EQ(changes, 1);
+
+  // The masked hex field: its filter passes "d", "e", "3", "C" and "9", the mask takes four.
+  TMaskEdit& hex = *MainShown().Mask4;
+  hex.SetText("3FFF");
+  ws.SetClipboardText("/dev/tovik-zx3C9q");
+  ASSERT_TRUE(ws.KeyDown(hex, 'A', ssCtrl));
+  ASSERT_TRUE(ws.KeyDown(hex, 'V', ssCtrl));
+  EXPECT_EQ(hex.Text(), "DE3C");
+  hex.SetText("3FFF");
+  ASSERT_TRUE(ws.KeyDown(hex, 'A', ssCtrl));
+  ASSERT_TRUE(ws.Type(hex, "/dev/tovik-zx3C9q"));
+  EXPECT_EQ(hex.Text(), "DE3C") << "typed as pasted";
+}
+
+TEST_F(EditTest, MenuEntriesDoWhatTheirKeysDo) {
+  TMaskEdit& hex = *MainShown().Mask4;
+  hex.SetText("3FFF");
+  ASSERT_TRUE(ws.Select(hex, 0, 2));
+  ASSERT_TRUE(hex.UserCut());
+  EXPECT_EQ(hex.Text(), "__FF");
+  EXPECT_EQ(ws.ClipboardText(), "3F");
+  ASSERT_TRUE(hex.UserPaste());
+  EXPECT_EQ(hex.Text(), "3FFF");
+  ASSERT_TRUE(hex.UserSelectAll());
+  ASSERT_TRUE(hex.UserCopy());
+  EXPECT_EQ(ws.ClipboardText(), "3FFF");
+  ASSERT_TRUE(ws.Select(hex, 1, 3));
+  ASSERT_TRUE(hex.UserDeleteSelection());
+  EXPECT_EQ(hex.Text(), "3__F");
+  ws.SetClipboardText("/dev/tovik-zx3C9q");
+  ASSERT_TRUE(hex.UserSelectAll());
+  ASSERT_TRUE(hex.UserPaste());
+  EXPECT_EQ(hex.Text(), "DE3C") << "the menu's paste keeps the key filter too";
+  hex.SetEnabled(false);
+  EXPECT_FALSE(hex.UserCut());
+  EXPECT_EQ(hex.Text(), "DE3C");
+}
+
+TEST_F(EditTest, AMaskPositionTakesOneCharacterOrNone) {
+  TMaskEdit& m = *MainShown().Mask4;
+  m.OnKeyPress = nullptr;
+  m.SetText(
+      "\xC3\xB6"
+      "1A");  // the o-umlaut is one character: the digit stays in the second position
+  EXPECT_EQ(m.Text(), "_1A_");
+  ASSERT_TRUE(ws.KeyDown(m, 'A', ssCtrl));
+  ASSERT_TRUE(ws.Type(m,
+                      "\xC3\xB6"
+                      "b"));
+  EXPECT_EQ(m.Text(), "B___");
+}
+
 TEST_F(EditTest, MaskLiteralsStayWhenTheSelectionIsBlankedOrPastedOver) {
   TMaskEdit& m = *MainShown().Mask2;
   m.OnKeyDown = nullptr;

@@ -5,14 +5,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/comselectu.h"
 #include "forms/HexKeys.h"
@@ -208,10 +212,10 @@ TEST_F(QtEditTest, SelectionSetByTheCodeShowsInTheWidget) {
   form_->PathEdit->SetText("/dev/ttyUSB0");
   EXPECT_FALSE(path_->hasSelectedText());
   EXPECT_EQ(path_->cursorPosition(), 12);
-  // Positions count bytes in the model and UTF-16 units in the widget.
+  // Positions count characters in the model and UTF-16 units in the widget.
   form_->PathEdit->SetText("/home/j\xC3\xB6rg/pty");
   form_->PathEdit->SetSelStart(6);
-  form_->PathEdit->SetSelLength(5);  // "jörg": five bytes
+  form_->PathEdit->SetSelLength(4);  // "jörg"
   EXPECT_EQ(path_->selectedText(), QString::fromUtf8("j\xC3\xB6rg"));
   path_->setFocus();
   QTest::keyClick(path_, Qt::Key_End, Qt::ShiftModifier);
@@ -266,26 +270,291 @@ TEST_F(QtEditTest, MaskedFieldTypesAndPastesOverTheSelectionByItsRules) {
   EXPECT_EQ(hex_->text(), "12AB");
 }
 
-TEST(QtTextTest, PositionsCountBytesInTheModelAndUnitsInQt) {
+// Texts whose bytes Qt decodes in every way it knows: well-formed sequences of
+// each length, and what is no UTF-8 (overlong forms, surrogates, beyond
+// U+10FFFF, sequences cut short, lone continuation bytes, bytes no sequence
+// starts with, a sequence cut short by ASCII).
+const std::vector<std::string>& DecodingCases() {
+  static const std::vector<std::string> cases = {
+      "/dev/ttyS0",
+      "/home/j\xC3\xB6rg",
+      "\xE2\x82\xAC \xF0\x9F\x94\x8C \xF4\x8F\xBF\xBF \xEF\xBF\xBD \xEF\xBF\xBF \xEF\xBB\xBF",
+      "a\xE0\x80\x80"
+      "b",                                                     // overlong U+0000
+      "\xC0\xAF\xC1\xBF",                                      // overlong two-byte forms
+      "\xF0\x80\x80\x80\xF0\x8F\xBF\xBF",                      // overlong four-byte forms
+      "\xED\xA0\x80\xED\xBF\xBF",                              // surrogates
+      "\xF4\x90\x80\x80\xF5\x80\x80\x80\xF8\x88\x80\x80\x80",  // beyond U+10FFFF
+      "x\xC3",                                                 // cut short at the end
+      "\xE2\x82"
+      "A\xF0\x9F\x94"
+      "B",                 // cut short by ASCII
+      "\xE2\x82\xC3\xB6",  // cut short by a whole character
+      "\x80\xBF\x80"
+      "c",  // lone continuation bytes
+      "\xFE\xFF"
+      "d\xDD",  // bytes no sequence starts with; Latin-5's capital I with dot
+  };
+  return cases;
+}
+
+// Qt's own decoding of model bytes. Behind a letter, so that a byte-order mark
+// at the start is decoded and not dropped.
+QString QtDecodes(const std::string& s) {
+  const std::string t = "a" + s;
+  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).mid(1);
+}
+
+TEST(QtTextTest, TheModelSplitsTextIntoCharactersAsQtDecodesIt) {
+  using platform::qt::FromModel;
   using platform::qt::ModelIndex;
   using platform::qt::QtIndex;
-  const std::string ascii = "/dev/ttyS0";
-  const std::string utf8 = "/j\xC3\xB6rg/\xF0\x9F\x94\x8C/x";  // o-umlaut: 2 bytes, 1 unit; the plug: 4 bytes, 2 units
-  const std::string latin5 = "/dev/\xDD";                      // no UTF-8: one unit per byte
-  struct Case {
-    const std::string* text;
-    int bytes, units;
-  };
-  const Case cases[] = {
-      {&ascii, 0, 0}, {&ascii, 10, 10}, {&utf8, 2, 2},   {&utf8, 4, 3},   {&utf8, 7, 6},
-      {&utf8, 11, 8}, {&utf8, 13, 10},  {&latin5, 6, 6}, {&latin5, 5, 5},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(QtIndex(*c.text, c.bytes), c.units) << *c.text << " byte " << c.bytes;
-    EXPECT_EQ(ModelIndex(*c.text, c.units), c.bytes) << *c.text << " unit " << c.units;
+  for (const std::string& s : DecodingCases()) {
+    SCOPED_TRACE(QString::fromLatin1(QByteArray::fromStdString(s).toHex(' ')).toStdString());
+    const QString qt = QtDecodes(s);
+    const QString shown = FromModel(s);
+    ASSERT_EQ(shown.size(), qt.size()) << "one unit where Qt has one";
+    for (qsizetype u = 0; u < qt.size(); ++u)
+      if (qt[u] != QChar::ReplacementCharacter || shown[u] == QChar::ReplacementCharacter)
+        EXPECT_EQ(shown[u], qt[u]) << "unit " << u;
+    int pos = 0;
+    for (size_t i = 0; i < s.size(); i += CharBytes(s, i), ++pos) {
+      const size_t n = CharBytes(s, i);
+      const int at = QtIndex(s, pos), next = QtIndex(s, pos + 1);
+      EXPECT_EQ(at, QtDecodes(s.substr(0, i)).size()) << "character " << pos;
+      EXPECT_EQ(ModelIndex(s, at), pos);
+      // Alone, the character decodes as it does in the text: Qt never joins it with a neighbour.
+      const QString alone = QtDecodes(s.substr(i, n));
+      EXPECT_EQ(alone, qt.mid(at, next - at)) << "character " << pos;
+      if (n > 1)
+        EXPECT_EQ(alone.toUtf8().toStdString(), s.substr(i, n)) << "character " << pos << " is UTF-8 to Qt";
+      else if (static_cast<unsigned char>(s[i]) >= 0x80)
+        EXPECT_EQ(alone, QString(QChar::ReplacementCharacter)) << "byte " << pos << " is no UTF-8 to Qt";
+      if (next - at == 2) EXPECT_EQ(ModelIndex(s, at + 1), pos + 1) << "inside a surrogate pair";
+    }
+    EXPECT_EQ(pos, CharCount(s));
+    EXPECT_EQ(QtIndex(s, pos), qt.size());
+    EXPECT_EQ(QtIndex(s, pos + 5), qt.size());
+    EXPECT_EQ(ModelIndex(s, static_cast<int>(qt.size()) + 5), pos);
   }
-  EXPECT_EQ(QtIndex(ascii, 99), 10);
-  EXPECT_EQ(ModelIndex(utf8, 99), 13);
+}
+
+// Real keys: Qt types the o-umlaut and the plug as one key each.
+void TypeChar(QLineEdit* edit, Qt::Key key, const QString& text) {
+  QTest::sendKeyEvent(QTest::Click, edit, key, text, Qt::NoModifier);
+}
+
+TEST_F(QtEditTest, KeysOnANonAsciiPathActOnWholeCharacters) {
+  const QString jorg = QString::fromUtf8("/home/j\xC3\xB6rg");
+  form_->PathEdit->SetText(jorg.toStdString());
+  path_->setFocus();
+  QTest::keyClick(path_, Qt::Key_End);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(path_, Qt::Key_Backspace);
+  EXPECT_EQ(path_->text(), "/home/j");
+  TypeChar(path_, Qt::Key_Odiaeresis, QString::fromUtf8("\xC3\xB6"));
+  QTest::keyClicks(path_, "rg");
+  EXPECT_EQ(form_->PathEdit->Text(), jorg.toStdString());
+  for (int i = 0; i < 3; ++i) QTest::keyClick(path_, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(form_->PathEdit->SelText(), "\xC3\xB6rg");
+  EXPECT_EQ(path_->selectedText(), QString::fromUtf8("\xC3\xB6rg"));
+  QTest::keyClick(path_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("\xC3\xB6rg"));
+  QTest::keyClicks(path_, "Q");
+  EXPECT_EQ(form_->PathEdit->Text(), "/home/jQ");
+  EXPECT_EQ(path_->text(), "/home/jQ");
+
+  // Backspace after "jö" takes both bytes; the plug's two units are one character.
+  QTest::keyClick(path_, Qt::Key_Backspace);
+  TypeChar(path_, Qt::Key_Odiaeresis, QString::fromUtf8("\xC3\xB6"));
+  QTest::keyClick(path_, Qt::Key_Backspace);
+  EXPECT_EQ(form_->PathEdit->Text(), "/home/j");
+  TypeChar(path_, Qt::Key_unknown, QString::fromUtf8("\xF0\x9F\x94\x8C"));
+  QTest::keyClick(path_, Qt::Key_Home);
+  QTest::keyClick(path_, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(form_->PathEdit->SelLength(), 8);
+  EXPECT_EQ(path_->selectedText().size(), 9);
+  QTest::keyClick(path_, Qt::Key_End);
+  QTest::keyClick(path_, Qt::Key_Left);
+  EXPECT_EQ(form_->PathEdit->CaretPos(), 7);
+  EXPECT_EQ(path_->cursorPosition(), 7);
+  QTest::keyClick(path_, Qt::Key_Delete);
+  EXPECT_EQ(form_->PathEdit->Text(), "/home/j");
+
+  // MaxLength counts characters: a two-byte character fits in the last place, then nothing does.
+  form_->PathEdit->SetMaxLength(8);
+  TypeChar(path_, Qt::Key_Odiaeresis, QString::fromUtf8("\xC3\xB6"));
+  TypeChar(path_, Qt::Key_Odiaeresis, QString::fromUtf8("\xC3\xB6"));
+  EXPECT_EQ(form_->PathEdit->Text(), "/home/j\xC3\xB6");
+  EXPECT_EQ(path_->text(), QString::fromUtf8("/home/j\xC3\xB6"));
+}
+
+TEST_F(QtEditTest, ModelAndWidgetSelectTheSameTextWhateverTheBytes) {
+  using platform::qt::FromModel;
+  TEdit& e = *form_->PathEdit;
+  path_->setFocus();
+  for (const std::string& s : DecodingCases()) {
+    SCOPED_TRACE(QString::fromLatin1(QByteArray::fromStdString(s).toHex(' ')).toStdString());
+    e.SetText(s);
+    ASSERT_EQ(path_->text(), FromModel(s));
+    // Shift+Left from the end, one character at a time, down to the start.
+    QTest::keyClick(path_, Qt::Key_End);
+    for (int n = 1; n <= CharCount(s); ++n) {
+      QTest::keyClick(path_, Qt::Key_Left, Qt::ShiftModifier);
+      ASSERT_EQ(e.SelLength(), n);
+      EXPECT_EQ(path_->selectedText(), FromModel(e.SelText())) << n << " characters";
+    }
+    // Each selection the widget can make, as a drag does, reaches the model as the same text.
+    for (int from = 0; from <= path_->text().size(); ++from) {
+      path_->setSelection(from, static_cast<int>(path_->text().size()) - from);
+      EXPECT_EQ(path_->selectedText(), FromModel(e.SelText())) << "from unit " << from;
+    }
+    // What the model takes out leaves the other bytes as they were.
+    e.SetSelStart(1);
+    e.SetSelLength(1);
+    const std::string before = s.substr(0, CharOffset(s, 1)), after = s.substr(CharOffset(s, 2));
+    QTest::keyClick(path_, Qt::Key_Delete);
+    EXPECT_EQ(e.Text(), before + after);
+    EXPECT_EQ(path_->text(), FromModel(before + after));
+  }
+}
+
+// The edit's right-click menu as the user opens it.
+QMenu* OpenMenu(QLineEdit* edit) {
+  QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(edit, &open);
+  for (QMenu* menu : edit->findChildren<QMenu*>())
+    if (menu->isVisible()) return menu;
+  ADD_FAILURE() << "no menu opened";
+  return nullptr;
+}
+
+// The entry whose text starts with `text` (mnemonic and shortcut left out).
+QAction* Entry(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == text) return a;
+  return nullptr;
+}
+
+// Opens the menu and clicks one of its entries with the mouse.
+void ChooseFromMenu(QLineEdit* edit, const QString& text) {
+  QMenu* menu = OpenMenu(edit);
+  ASSERT_NE(menu, nullptr);
+  QAction* a = Entry(menu, text);
+  ASSERT_NE(a, nullptr) << text.toStdString();
+  ASSERT_TRUE(a->isEnabled()) << text.toStdString();
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+  EXPECT_FALSE(menu->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(QtEditTest, TheRightClickMenuEditsThroughTheModel) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  TMaskEdit& m = *form_->HexEdit;
+  hex_->setFocus();
+  QTest::keyClick(hex_, Qt::Key_Home);
+  QTest::keyClick(hex_, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(hex_, Qt::Key_Right, Qt::ShiftModifier);
+  ChooseFromMenu(hex_, "Cut");
+  EXPECT_EQ(m.Text(), "__FF") << "as Ctrl+X: the selection blanked in place";
+  EXPECT_EQ(hex_->text(), "__FF");
+  EXPECT_EQ(clipboard->text(), "3F");
+  ChooseFromMenu(hex_, "Paste");
+  EXPECT_EQ(m.Text(), "3FFF") << "as Ctrl+V: written over, nothing shifted";
+  EXPECT_EQ(hex_->text(), "3FFF");
+  ChooseFromMenu(hex_, "Select All");
+  EXPECT_EQ(m.SelLength(), 4);
+  EXPECT_EQ(hex_->selectedText(), "3FFF");
+  clipboard->setText("/dev/tovik-zx3C9q");
+  ChooseFromMenu(hex_, "Paste");
+  EXPECT_EQ(m.Text(), "DE3C") << "the key filter judges every pasted character";
+  EXPECT_EQ(hex_->text(), "DE3C");
+  m.SetSelStart(1);
+  m.SetSelLength(2);
+  ChooseFromMenu(hex_, "Copy");
+  EXPECT_EQ(clipboard->text(), "E3");
+  ChooseFromMenu(hex_, "Delete");
+  EXPECT_EQ(m.Text(), "D__C");
+  EXPECT_EQ(hex_->text(), "D__C");
+
+  // Nothing selected: only Paste and Select All; the menu offers no undo.
+  form_->PathEdit->SetSelStart(3);
+  QMenu* menu = OpenMenu(path_);
+  ASSERT_NE(menu, nullptr);
+  QStringList enabled, all;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    const QString t = a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    all << t;
+    if (a->isEnabled()) enabled << t;
+  }
+  menu->close();
+  EXPECT_EQ(all, (QStringList{"Cut", "Copy", "Paste", "Delete", "Select All"}));
+  EXPECT_EQ(enabled, (QStringList{"Paste", "Select All"}));
+}
+
+TEST_F(QtEditTest, QtsOwnEditingShortcutsChangeNothing) {
+  struct Shortcut {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  };
+  const Shortcut shortcuts[] = {
+      {Qt::Key_Backspace, Qt::ControlModifier},  // delete a word
+      {Qt::Key_Delete, Qt::ControlModifier},
+      {Qt::Key_K, Qt::ControlModifier},  // delete to the end of the line
+      {Qt::Key_U, Qt::ControlModifier},
+      {Qt::Key_W, Qt::ControlModifier},
+      {Qt::Key_Z, Qt::ControlModifier},  // undo and redo
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+      {Qt::Key_Y, Qt::ControlModifier},
+      {Qt::Key_Insert, Qt::ShiftModifier},  // paste, copy and cut on X11's keys
+      {Qt::Key_Delete, Qt::ShiftModifier},
+  };
+  for (QLineEdit* edit : {path_, hex_}) {
+    TEdit& e = edit == path_ ? static_cast<TEdit&>(*form_->PathEdit) : *form_->HexEdit;
+    const std::string text = e.Text();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Left);
+    QGuiApplication::clipboard()->setText("12");
+    const QSignalSpy qtEdits(edit, &QLineEdit::textEdited);
+    for (const Shortcut& k : shortcuts) {
+      SCOPED_TRACE(QKeySequence(k.key | k.mods).toString().toStdString());
+      QTest::keyClick(edit, k.key, k.mods);
+      // Shift+Delete is the model's Delete: it takes the character at the caret.
+      if (k.key == Qt::Key_Delete && k.mods == Qt::ShiftModifier) continue;
+      EXPECT_EQ(e.Text(), text);
+      EXPECT_EQ(edit->text(), QString::fromStdString(text));
+    }
+    EXPECT_EQ(qtEdits.count(), 0) << "Qt edited the text itself";
+  }
+  // Word moves stay Qt's and reach the model as a selection.
+  form_->PathEdit->SetText("/dev/ttyS0");
+  path_->setFocus();
+  QTest::keyClick(path_, Qt::Key_End);
+  QTest::keyClick(path_, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(form_->PathEdit->SelText(), path_->selectedText().toStdString());
+  EXPECT_FALSE(form_->PathEdit->SelText().empty());
+}
+
+TEST_F(QtEditTest, AnEditQtMakesOnItsOwnIsTakenBack) {
+  path_->setFocus();
+  path_->insert("x");  // as a middle-click paste of the selection would
+  EXPECT_EQ(form_->PathEdit->Text(), "/dev/ttyS0");
+  EXPECT_EQ(path_->text(), "/dev/ttyS0");
+  EXPECT_EQ(form_->pathChanges, 0);
+}
+
+TEST_F(QtEditTest, APasteIntoAMaskedFieldGoesThroughItsKeyFilter) {
+  QGuiApplication::clipboard()->setText("/dev/tovik-zx3C9q");
+  hex_->setFocus();
+  QTest::keyClick(hex_, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(hex_, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form_->HexEdit->Text(), "DE3C");
+  EXPECT_EQ(hex_->text(), "DE3C");
+  form_->HexEdit->SetText("3FFF");
+  QTest::keyClick(hex_, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(hex_, "/dev/tovik-zx3C9q");
+  EXPECT_EQ(hex_->text(), "DE3C") << "as typing the same characters";
 }
 
 }  // namespace
