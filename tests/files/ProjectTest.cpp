@@ -272,7 +272,9 @@ TEST_F(Project, AProjectFileOverTheBoundIsRefusedAndChangesNothing) {
   for (const bool sparse : {false, true}) {
     SCOPED_TRACE(sparse ? "a sparse file of 512 MiB" : "one line over 1 MiB");
     const std::string project = Put("big.hexprj", text);
-    if (sparse) ASSERT_EQ(::truncate(project.c_str(), off_t{512} << 20), 0);
+    if (sparse) {
+      ASSERT_EQ(::truncate(project.c_str(), off_t{512} << 20), 0);
+    }
     ProjectFileName = Path("before.hexprj");
     Main().OpenDialog1->SetFileName(Path("before.hex"));
     LoadThroughMenu(project, [&] {
@@ -293,7 +295,9 @@ TEST_F(Project, AProjectFileOverTheBoundIsRefusedAndChangesNothing) {
     EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
     EXPECT_EQ(Main().OpenDialog1->FileName(), Path("before.hex"));
     EXPECT_EQ(toviku::HexFileName, "");
-    if (!sparse) EXPECT_TRUE(Read(project) == text);
+    if (!sparse) {
+      EXPECT_TRUE(Read(project) == text);
+    }
     EXPECT_EQ(std::filesystem::file_size(project), sparse ? std::uintmax_t{512} << 20 : text.size());
   }
 }

@@ -299,7 +299,9 @@ TEST_F(Life, ASettingsFileOverTheBoundIsNeitherReadNorWrittenOver) {
     beforeWindows = [&] {
       text = PaddedSettings(sim.SlavePath(), (1u << 20) + 1);
       home.Write(text);
-      if (sparse) ASSERT_EQ(::truncate(home.ConfPath().c_str(), off_t{512} << 20), 0);
+      if (sparse) {
+        ASSERT_EQ(::truncate(home.ConfPath().c_str(), off_t{512} << 20), 0);
+      }
       ws.ExpectMessage(TooLargeAtStart(home.ConfPath())).OfType(TMsgDlgType::mtWarning).WithButtons(mbOK);
       ExpectNoPort(home.DefaultPort());
     };
@@ -315,7 +317,9 @@ TEST_F(Life, ASettingsFileOverTheBoundIsNeitherReadNorWrittenOver) {
     EXPECT_TRUE(Application().Terminated());
     EXPECT_EQ(ws.Boxes().size(), 3u) << "the warning, the port, the exit question";
     ExpectSameStamp(Stamp(home.ConfPath()), before);
-    if (!sparse) EXPECT_TRUE(home.Text() == text) << "the file is as it was, byte for byte";
+    if (!sparse) {
+      EXPECT_TRUE(home.Text() == text) << "the file is as it was, byte for byte";
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.Folder()), {}), 1) << "no new file beside it";
     TearDown();
   }
