@@ -146,11 +146,11 @@ void TMainForm::SaveProjectAsMenuItemClick(TObject*) {
   KeepFileName keep(*SaveDialog1, SavedDlgFileName);
   SaveDialog1->SetFileName(OpenDialog1->FileName() + "prj");
   if (!SaveDialog1->Execute()) return;
-  ProjectFileName = SaveDialog1->FileName();
+  const std::string path = SaveDialog1->FileName();
 
   // Keys of an existing project that are not rewritten stay in it; the
   // whole text is written once, so a failing save leaves the old file whole.
-  IniFile ini = IniFile::Detached(ProjectFileName);
+  IniFile ini = IniFile::Detached(path);
   ini.WriteString("Main", "PicDevice", DeviceComboBox->Text());
   ini.WriteBool("Options", "Silent", SilentCbx->Checked());
   ini.WriteBool("Options", "PMFromFile", PMFromFileCbx->Checked());
@@ -168,7 +168,10 @@ void TMainForm::SaveProjectAsMenuItemClick(TObject*) {
   ini.WriteBool("ToDo", "Verify", ToDoVerifyCbx->Checked());
   ini.WriteBool("ToDo", "Protect", ToDoProtectCbx->Checked());
   ini.WriteString("Files", "Open", OpenDialog1->FileName());
-  SaveFileWhole(ProjectFileName, ini.Text());
+  SaveFileWhole(path, ini.Text());
+  // Only a project that was saved becomes the current one: the settings
+  // would otherwise name, at the next start, a file that holds no project.
+  ProjectFileName = path;
 }
 
 // ---- the calibration file -------------------------------------------------------

@@ -116,10 +116,31 @@ TEST_F(Project, AFailingSaveLeavesWhatStoodThere) {
   std::filesystem::create_directory(Path("p.hexprj"));
   ws.ExpectSaveDialog().Accept(Path("p.hexprj"));
   ws.ExpectException("Cannot open file \"" + Path("p.hexprj") + "\": Is a directory (error 21)");
+  ProjectFileName = Path("before.hexprj");
   ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
   ws.VerifyExpectations();
   EXPECT_TRUE(std::filesystem::is_empty(Path("p.hexprj")));
   EXPECT_EQ(Names(), (std::vector<std::string>{"p.hexprj"}));
+  EXPECT_EQ(ProjectFileName, Path("before.hexprj")) << "not the file that was not saved";
+  EXPECT_EQ(Main().SaveDialog1->FileName(), Path("kept.hex"));
+}
+
+// A file over 1 MiB in the chosen place is not read, so it is not written
+// over, and the current project stays the one before.
+TEST_F(Project, SaveAsOntoAFileOverTheBoundLeavesItAndTheCurrentProject) {
+  SaveAsEnabled();
+  Main().SaveDialog1->SetFileName(Path("kept.hex"));
+  ProjectFileName = Path("before.hexprj");
+  const std::string text = "[Main]\nPicDevice=16f84\n; " + std::string(1u << 20, 'n') + "\n";
+  const std::string big = Put("big.hexprj", text);
+  ws.ExpectSaveDialog().Accept(big);
+  ws.ExpectException("Cannot read file \"" + big +
+                     "\": it is larger than 1 MiB, far more than any settings or project file holds (error 27)");
+  ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+  ws.VerifyExpectations();
+  EXPECT_TRUE(Read(big) == text);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"big.hexprj"}));
+  EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
   EXPECT_EQ(Main().SaveDialog1->FileName(), Path("kept.hex"));
 }
 
