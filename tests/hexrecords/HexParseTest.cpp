@@ -331,7 +331,9 @@ TEST(HexParse, RecordReaderCountsColumnsOnTheLineAsItStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     HexRecords::HexRecordReader reader;
-    if (!c.first) ASSERT_EQ(reader.Next(""), HexRecords::HexRecordReader::Step::Skip);
+    if (!c.first) {
+      ASSERT_EQ(reader.Next(""), HexRecords::HexRecordReader::Step::Skip);
+    }
     ASSERT_EQ(reader.Next(c.line), HexRecords::HexRecordReader::Step::Bad);
     EXPECT_EQ(reader.Fault, c.fault);
   }
