@@ -39,19 +39,30 @@ constexpr std::size_t kTypePos = 7;
 constexpr std::size_t kDataPos = 9;
 constexpr std::size_t kFrame = 11;  // every character but the data digits
 
-// The parse, telling why a line is refused when `fault` is given.
+// The column, counted from 1 as an editor shows it, of the character that
+// holds byte `at` of `line`: every character counts one, a tab included, and
+// a character of several UTF-8 bytes counts once.
+std::size_t Column(std::string_view line, std::size_t at) {
+  std::size_t column = 0;
+  for (std::size_t i = 0; i <= at && i < line.size(); ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  return column == 0 ? 1 : column;
+}
+
+// The parse, telling why a line is refused when `fault` is given. The record
+// is `Line`, which starts `offset` bytes into `whole`, the line as it stands
+// in the file: columns are counted on that.
 bool Decode(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType,
-            std::string* fault) {
+            std::string* fault, std::string_view whole, std::size_t offset) {
   auto refuse = [fault](std::string why) {
     if (fault) *fault = std::move(why);
     return false;
   };
-  // Column k (counted from 1, as an editor shows it) names a bad character.
   auto notHex = [&](const char* field, std::size_t pos, std::size_t len) {
     for (std::size_t i = pos; i < pos + len; ++i)
       if (HexDigit(Line[i]) < 0)
-        return refuse(std::string(field) + " is not hexadecimal: column " + std::to_string(i + 1) + " holds " +
-                      Shown(Line[i]));
+        return refuse(std::string(field) + " is not hexadecimal: column " + std::to_string(Column(whole, offset + i)) +
+                      " holds " + Shown(Line[i]));
     return refuse(std::string(field) + " is not hexadecimal");
   };
   if (Line.size() < kCountPos + 2) return refuse("the line is too short for a record");
@@ -59,7 +70,7 @@ bool Decode(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string&
   if (n < 0) return notHex("the byte count", kCountPos, 2);
   const std::size_t bytes = static_cast<std::size_t>(n);
   if (Line.size() != 2 * bytes + kFrame)  // trailing blanks included
-    return refuse("the line has " + std::to_string(Line.size()) + " characters, but a record of " +
+    return refuse("the record has " + std::to_string(Line.size()) + " characters, but a record of " +
                   std::to_string(bytes) + " bytes has " + std::to_string(2 * bytes + kFrame));
   if (bytes % 2 != 0) return refuse("the byte count " + std::to_string(bytes) + " is odd: half a word");
 
@@ -102,13 +113,13 @@ bool Decode(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string&
 }  // namespace
 
 bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType) {
-  return Decode(Line, Addr, Count, Data, RecType, nullptr);
+  return Decode(Line, Addr, Count, Data, RecType, nullptr, Line, 0);
 }
 
 std::string HexRecordFault(std::string_view Line) {
   uint16_t addr = 0, count = 0, type = 0;
   std::string data, fault;
-  return Decode(Line, addr, count, data, type, &fault) ? std::string() : fault;
+  return Decode(Line, addr, count, data, type, &fault, Line, 0) ? std::string() : fault;
 }
 
 bool ExtendedAddressBase(uint16_t RecType, uint16_t Count, const std::string& Data, uint32_t& Base) {
@@ -141,13 +152,14 @@ HexRecordReader::Step HexRecordReader::Next(std::string_view Line) {
   ++line_;
   // What editors add around a record carries no data: a byte-order mark,
   // blanks, tabs and a CR that a line end of another system left.
+  // An editor shows no mark, so the columns of a fault count after it.
   if (line_ == 1 && Line.substr(0, 3) == "\xEF\xBB\xBF") Line.remove_prefix(3);
   const auto first = Line.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return Step::Skip;
-  Line = Line.substr(first, Line.find_last_not_of(" \t\r") - first + 1);
+  const std::string_view record = Line.substr(first, Line.find_last_not_of(" \t\r") - first + 1);
 
   uint16_t addr = 0, count = 0, type = 0;
-  if (!Decode(Line, addr, count, Data, type, &Fault)) return Step::Bad;
+  if (!Decode(record, addr, count, Data, type, &Fault, Line, first)) return Step::Bad;
   if (type == HexEofType) return Step::End;
   if (type == HexSegmentType || type == HexLinearType) {
     if (ExtendedAddressBase(type, count, Data, base_)) return Step::Skip;

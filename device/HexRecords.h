@@ -34,7 +34,8 @@ bool ParseHexRecord(const std::string& Line, uint16_t& Addr, uint16_t& Count, st
 bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType);
 
 // Why ParseHexRecord refuses `Line`, in plain words ("the checksum is 3F,
-// but the record needs 40"); empty when it accepts the line.
+// but the record needs 40"); empty when it accepts the line. A column counts
+// characters from 1, a character of several UTF-8 bytes as one.
 std::string HexRecordFault(std::string_view Line);
 
 // Record types. Only 00 carries data for the images and 01 ends the file. An
@@ -74,7 +75,10 @@ class HexRecordReader {
  public:
   enum class Step { Data, Skip, End, Bad };
   // On Data, Addr (the full word address), Count, Data and RecType hold the
-  // record; on Bad, Fault says what is wrong with the line.
+  // record; on Bad, Fault says what is wrong with the line. A column it names
+  // counts on the line as given, blanks and tabs before the record included
+  // (one column each), and after the first line's byte-order mark, which an
+  // editor does not show.
   Step Next(std::string_view Line);
   // Lines given to Next so far: the number of the last one [from 1].
   int LineNumber() const noexcept { return line_; }

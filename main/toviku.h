@@ -193,10 +193,15 @@ class TMainForm : public platform::TForm {
 
   // ---- HEX, project and calibration files -----------------------------------------
   bool LoadPicFile(bool ShowResult);
+  // The same; a file refused as a whole is reported with `Refused` as the
+  // box's last line, where the plain load says nothing was changed.
+  bool LoadPicFile(bool ShowResult, const std::string& Refused);
   bool NoTargetSelected();
-  // Reads the project named by ProjectFileName. NoDevice and UnknownDevice:
-  // the file was refused with a message before anything was changed.
-  enum class ProjectRead { Loaded, NoDevice, UnknownDevice };
+  // Reads the project named by ProjectFileName. NoDevice, UnknownDevice and
+  // TooLarge: the file was refused with a message before anything was
+  // changed. Loaded: the project was applied; its HEX file's load reports
+  // for itself.
+  enum class ProjectRead { Loaded, NoDevice, UnknownDevice, TooLarge };
   ProjectRead LoadProject();
   void MainFormCreate(platform::TObject* Sender);
   void MainFormShow(platform::TObject* Sender);
@@ -306,9 +311,12 @@ class ChipOperation {
 // second argument). A line that is not a record, one longer than any record,
 // a refused record and a file without an end record end the reading with an
 // error box that names the file, the line and the fault; the result is then
-// false. A file that cannot be opened or read raises EInOutError.
+// false. The box ends with `Refused`. A file that cannot be opened or read
+// raises EInOutError.
+extern const char* const kHexNotLoaded;  // "The file was not loaded; nothing was changed."
 bool ReadHexFile(const std::string& Path,
-                 const std::function<bool(const HexRecords::HexRecordReader&, std::string&)>& Take);
+                 const std::function<bool(const HexRecords::HexRecordReader&, std::string&)>& Take,
+                 const std::string& Refused = kHexNotLoaded);
 
 // Module initialisation: state as above, definition registered as "TMainForm".
 void MainWindowUnitInit();

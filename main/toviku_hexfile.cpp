@@ -48,8 +48,11 @@ bool TMainForm::NoTargetSelected() {
   return true;
 }
 
+const char* const kHexNotLoaded = "The file was not loaded; nothing was changed.";
+
 bool ReadHexFile(const std::string& Path,
-                 const std::function<bool(const HexRecords::HexRecordReader&, std::string&)>& Take) {
+                 const std::function<bool(const HexRecords::HexRecordReader&, std::string&)>& Take,
+                 const std::string& Refused) {
   TextReader file(Path);
   HexRecords::HexRecordReader records;
   std::string line, fault;
@@ -82,11 +85,13 @@ bool ReadHexFile(const std::string& Path,
                 : "The file ends after line " + std::to_string(records.LineNumber()) + " without an end record (" +
                       HexRecords::HexEofRecord + "): it may be cut off.";
   if (fault.empty()) return true;
-  MessageDlg(Path + "\n" + fault + "\nThe file was not loaded; nothing was changed.", TMsgDlgType::mtError, mbOK);
+  MessageDlg(Path + "\n" + fault + "\n" + Refused, TMsgDlgType::mtError, mbOK);
   return false;
 }
 
-bool TMainForm::LoadPicFile(bool ShowResult) {
+bool TMainForm::LoadPicFile(bool ShowResult) { return LoadPicFile(ShowResult, kHexNotLoaded); }
+
+bool TMainForm::LoadPicFile(bool ShowResult, const std::string& Refused) {
   const std::string fileName = OpenDialog1->FileName();
 
   int progHigh = 0, dataHigh = 0;
@@ -140,25 +145,28 @@ bool TMainForm::LoadPicFile(bool ShowResult) {
     return true;
   };
 
-  const bool whole = ReadHexFile(fileName, [&](const HexRecords::HexRecordReader& records, std::string& fault) {
-    // A record that runs on into the ID locations, the configuration word or
-    // the EEPROM (tools join whatever lies next to each other, such as a
-    // program's last word and the ID) is cut there, each piece to its area.
-    int a = records.Addr;
-    const int end = a + records.Count;
-    int cuts[] = {CurDev.IDAddr, CurDev.CfgAddr, kEepromBase, end};
-    std::sort(std::begin(cuts), std::end(cuts));
-    for (int cut : cuts) {
-      if (cut <= a || cut > end) continue;
-      if (!take(a, cut - a,
-                records.Data.substr(4 * static_cast<std::size_t>(a - records.Addr),
-                                    4 * static_cast<std::size_t>(cut - a)),
-                fault))
-        return false;
-      a = cut;
-    }
-    return records.Count != 0 || take(a, 0, std::string(), fault);
-  });
+  const bool whole = ReadHexFile(
+      fileName,
+      [&](const HexRecords::HexRecordReader& records, std::string& fault) {
+        // A record that runs on into the ID locations, the configuration word or
+        // the EEPROM (tools join whatever lies next to each other, such as a
+        // program's last word and the ID) is cut there, each piece to its area.
+        int a = records.Addr;
+        const int end = a + records.Count;
+        int cuts[] = {CurDev.IDAddr, CurDev.CfgAddr, kEepromBase, end};
+        std::sort(std::begin(cuts), std::end(cuts));
+        for (int cut : cuts) {
+          if (cut <= a || cut > end) continue;
+          if (!take(a, cut - a,
+                    records.Data.substr(4 * static_cast<std::size_t>(a - records.Addr),
+                                        4 * static_cast<std::size_t>(cut - a)),
+                    fault))
+            return false;
+          a = cut;
+        }
+        return records.Count != 0 || take(a, 0, std::string(), fault);
+      },
+      Refused);
   if (!whole) return false;
 
   SetCaption(CaptionFor(fileName));

@@ -51,6 +51,13 @@ void TMainForm::MainFormCreate(TObject*) {
   try {
     ini = std::make_unique<IniFile>(ConfFileName);
     SettingsUsable = true;
+  } catch (const EIniFileTooLarge&) {
+    // Not a settings file the program wrote; whatever it is, it stays whole.
+    SettingsUsable = false;
+    MessageDlg("The settings file " + ConfFileName + " is larger than " + IniFile::kMaxText +
+                   ", far more than a settings file holds, so it was not read. The defaults are used, and settings "
+                   "will not be saved over it.",
+               TMsgDlgType::mtWarning, mbOK);
   } catch (const EInOutError&) {
     // A missing or read-only home must not keep the programmer from starting.
     SettingsUsable = false;
@@ -138,6 +145,11 @@ void TMainForm::MainFormClose(TObject*, TCloseAction&) {
       if (!OpenDialog1->FileName().empty()) ini.WriteString("Files", "Open", OpenDialog1->FileName());
       ini.WriteString("Files", "Project", ProjectFileName);
       ini.UpdateFile();
+    } catch (const EIniFileTooLarge&) {
+      // It grew past the bound during the run: it is not written over.
+      MessageDlg("The settings file " + ConfFileName + " is larger than " + IniFile::kMaxText +
+                     ", far more than a settings file holds. Settings are not saved over it.",
+                 TMsgDlgType::mtWarning, mbOK);
     } catch (const EInOutError&) {
       // The home went away during the run: say so, and still end cleanly.
       MessageDlg("The settings file " + ConfFileName + " cannot be written. Settings are not saved.",

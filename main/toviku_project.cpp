@@ -1,5 +1,6 @@
 // toviku: project files and the calibration file.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,8 @@ void TMainForm::ProjectLoadMenuItemClick(TObject*) {
   if (OpenDialog1->Execute()) {
     const std::string previous = ProjectFileName;
     ProjectFileName = OpenDialog1->FileName();
-    if (LoadProject() == ProjectRead::UnknownDevice) {
+    const ProjectRead read = LoadProject();
+    if (read == ProjectRead::UnknownDevice || read == ProjectRead::TooLarge) {
       // Refused before anything was applied: the project and the HEX file
       // in use stay the ones before.
       ProjectFileName = previous;
@@ -74,7 +76,16 @@ void TMainForm::ProjectLoadMenuItemClick(TObject*) {
 }
 
 TMainForm::ProjectRead TMainForm::LoadProject() {
-  IniFile ini(ProjectFileName);
+  std::optional<IniFile> opened;
+  try {
+    opened.emplace(ProjectFileName);
+  } catch (const EIniFileTooLarge&) {
+    MessageDlg("Failed! The project file " + ProjectFileName + " is larger than " + IniFile::kMaxText +
+                   ", far more than a project file holds, so it was not read. Nothing was changed.",
+               TMsgDlgType::mtError, mbOK);
+    return ProjectRead::TooLarge;
+  }
+  const IniFile& ini = *opened;
   const std::string named = ini.ReadString("Main", "PicDevice", "");
   if (named.empty()) {
     ShowMessage("Failed! Not a valid project file");
@@ -117,7 +128,16 @@ TMainForm::ProjectRead TMainForm::LoadProject() {
     if (!box->Enabled() && box->Checked()) box->SetChecked(false);
 
   OpenDialog1->SetFileName(ini.ReadString("Files", "Open", ""));
-  LoadPicFile(true);
+  // By now the project is applied, whatever becomes of its HEX file.
+  static const std::string kApplied =
+      "The project was applied (device, address ranges, options, targets and steps), but its HEX file was not "
+      "loaded: the memory images, the configuration word and the ID code still hold what they held.";
+  try {
+    LoadPicFile(true, kApplied);
+  } catch (const EInOutError& e) {
+    // The file could not be opened or read: nothing of it was taken.
+    throw EInOutError(e.ErrorCode(), e.Message() + "\n" + kApplied);
+  }
   return ProjectRead::Loaded;
 }
 
@@ -126,11 +146,11 @@ void TMainForm::SaveProjectAsMenuItemClick(TObject*) {
   KeepFileName keep(*SaveDialog1, SavedDlgFileName);
   SaveDialog1->SetFileName(OpenDialog1->FileName() + "prj");
   if (!SaveDialog1->Execute()) return;
-  ProjectFileName = SaveDialog1->FileName();
+  const std::string path = SaveDialog1->FileName();
 
   // Keys of an existing project that are not rewritten stay in it; the
   // whole text is written once, so a failing save leaves the old file whole.
-  IniFile ini = IniFile::Detached(ProjectFileName);
+  IniFile ini = IniFile::Detached(path);
   ini.WriteString("Main", "PicDevice", DeviceComboBox->Text());
   ini.WriteBool("Options", "Silent", SilentCbx->Checked());
   ini.WriteBool("Options", "PMFromFile", PMFromFileCbx->Checked());
@@ -148,7 +168,10 @@ void TMainForm::SaveProjectAsMenuItemClick(TObject*) {
   ini.WriteBool("ToDo", "Verify", ToDoVerifyCbx->Checked());
   ini.WriteBool("ToDo", "Protect", ToDoProtectCbx->Checked());
   ini.WriteString("Files", "Open", OpenDialog1->FileName());
-  SaveFileWhole(ProjectFileName, ini.Text());
+  SaveFileWhole(path, ini.Text());
+  // Only a project that was saved becomes the current one: the settings
+  // would otherwise name, at the next start, a file that holds no project.
+  ProjectFileName = path;
 }
 
 // ---- the calibration file -------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/services/TextFile.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,12 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     if (e.ErrorCode() == ENOENT) return false;
     throw;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(IniFile::kMaxBytes)) {
+    ::close(fd);
+    throw EIniFileTooLarge(path);
+  }
+  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[8192];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -47,12 +54,29 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    // The file may grow while it is read, or say nothing of its size.
+    if (out.size() > IniFile::kMaxBytes) {
+      ::close(fd);
+      throw EIniFileTooLarge(path);
+    }
   }
   ::close(fd);
   return true;
 }
 
+std::string Lower(const std::string& s) {
+  std::string l = s;
+  for (char& c : l)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return l;
+}
+
 }  // namespace
+
+EIniFileTooLarge::EIniFileTooLarge(const std::string& path)
+    : EInOutError(EFBIG, "Cannot read file \"" + path + "\": it is larger than " + IniFile::kMaxText +
+                             ", far more than any settings or project file holds (error " + std::to_string(EFBIG) +
+                             ")") {}
 
 IniFile::IniFile(const std::string& path) : path_(path) {
   if (path_.find('\0') != std::string::npos) throw EInOutError::FromErrno(EINVAL, "Cannot open file", path_);
@@ -74,6 +98,9 @@ IniFile IniFile::Detached(const std::string& path) {
 }
 
 void IniFile::Parse(const std::string& text) {
+  // A section met again joins its first occurrence; looked up by name, so
+  // that a file of many sections does not cost their number squared.
+  std::unordered_map<std::string, std::size_t> index;
   Section* current = nullptr;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -91,13 +118,9 @@ void IniFile::Parse(const std::string& text) {
       const auto close = trimmed.find(']');
       if (close != std::string::npos) {
         const std::string name = Trim(trimmed.substr(1, close - 1));
-        current = nullptr;
-        for (auto& s : sections_)
-          if (SameName(s.name, name)) current = &s;
-        if (!current) {
-          sections_.push_back(Section{name, {}});
-          current = &sections_.back();
-        }
+        const auto [at, added] = index.try_emplace(Lower(name), sections_.size());
+        if (added) sections_.push_back(Section{name, {}});
+        current = &sections_[at->second];
         continue;
       }
     }

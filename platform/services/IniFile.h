@@ -16,23 +16,46 @@
 // Writing: a new key goes to the end of its section, a new section to the end
 // of the file. The file is replaced as SaveFileWhole does it, so a failing
 // write leaves the old file whole.
+//
+// Size: a file longer than kMaxBytes is not read at all (EIniFileTooLarge).
+// The program's settings and project files hold a few dozen keys, well under
+// 4 KiB even with every path at its longest; 1 MiB leaves room for any notes
+// a user keeps in them, and still reads and parses in milliseconds, where
+// a file of hundreds of megabytes would hold the window and its memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/services/Exceptions.h"
+
 namespace platform {
+
+// A file longer than IniFile::kMaxBytes: refused before it is read, and
+// nothing is written over it. ErrorCode() is EFBIG; the message names the
+// file and the bound.
+class EIniFileTooLarge : public EInOutError {
+ public:
+  explicit EIniFileTooLarge(const std::string& path);
+};
 
 class IniFile {
  public:
+  static constexpr std::size_t kMaxBytes = 1024 * 1024;  // [bytes]
+  static constexpr const char* kMaxText = "1 MiB";       // the same, as messages name it
+
   // Loads `path`; when no file exists there, writes an empty file at once.
-  // Throws EInOutError when the file cannot be read or created (for instance
-  // when its folder is missing or read-only).
+  // Throws EIniFileTooLarge for a file longer than kMaxBytes (judged by its
+  // size when opened, and again while it is read, should it grow), and
+  // EInOutError when the file cannot be read or created (for instance when
+  // its folder is missing or read-only).
   explicit IniFile(const std::string& path);
   // The keys of the regular file at `path`, or none when no file is there,
   // held apart from the file: writes change only Text(), for a caller that
-  // saves the whole text at once. Throws EInOutError as the constructor does.
+  // saves the whole text at once. Throws EIniFileTooLarge and EInOutError as
+  // the constructor does.
   static IniFile Detached(const std::string& path);
 
   // The value, or `def` when the key is absent or its value is empty.

@@ -257,13 +257,16 @@ TEST_F(BadFile, ALineThatIsNoRecordRefusesTheWholeFile) {
     std::string line, fault;
   } cases[] = {
       {wrongSum, "the checksum is " + wrongSum.substr(wrongSum.size() - 2) + ", but the record needs " + rightSum},
-      {Words(0x0001, {0x1234}).substr(1), "the line has 14 characters, but a record of 32 bytes has 75"},
-      {Words(0x0001, {0x1234}) + "0", "the line has 16 characters, but a record of 2 bytes has 15"},
+      {Words(0x0001, {0x1234}).substr(1), "the record has 14 characters, but a record of 32 bytes has 75"},
+      {Words(0x0001, {0x1234}) + "0", "the record has 16 characters, but a record of 2 bytes has 15"},
       {Record(0x0002, 0, {0x34, 0x12, 0x00}), "the byte count 3 is odd: half a word"},
       {":0200020034G2B7", "the data is not hexadecimal: column 12 holds \"G\""},
       {":0x00000001FF", "the byte count is not hexadecimal: column 3 holds \"x\""},
       {":020+02003412B6", "the address is not hexadecimal: column 5 holds \"+\""},
       {std::string(":0200020034\t2B6"), "the data is not hexadecimal: column 12 holds the byte 09h"},
+      // columns count on the line as it stands, blanks and tabs before the record one each
+      {"    :0200020034G2B7", "the data is not hexadecimal: column 16 holds \"G\""},
+      {"\t \t:020+02003412B6", "the address is not hexadecimal: column 8 holds \"+\""},
       {":00000004FC", "an extended address record needs exactly two data bytes"},
       {":0", "the line is too short for a record"},
       {"garbage", "the byte count is not hexadecimal: column 3 holds \"r\""},
@@ -325,11 +328,17 @@ TEST_F(HexLoad, WhatEditorsAddAroundRecordsIsPassedOver) {
     EXPECT_EQ(ProgCell(0), "2805");
     EXPECT_EQ(ConfigWord, 0x3FF2);
   }
-  // A byte-order mark is one only at the start of the file.
+  // A byte-order mark is one only at the start of the file; elsewhere it is
+  // a character, in column 1, before the record's mark.
   ws.ExpectMessage(Path("mark.hex") +
-                   "\nLine 2: the byte count is not hexadecimal: column 2 holds the byte BBh.\n"
+                   "\nLine 2: the byte count is not hexadecimal: column 1 holds the byte BBh.\n"
                    "The file was not loaded; nothing was changed.");
   EXPECT_FALSE(Load(Put("mark.hex", a + "\n\xEF\xBB\xBF" + b + "\n:00000001FF\n")));
+  // At the start of the file an editor shows no mark, and the columns count after it.
+  ws.ExpectMessage(Path("mark1.hex") +
+                   "\nLine 1: the data is not hexadecimal: column 14 holds \"G\".\n"
+                   "The file was not loaded; nothing was changed.");
+  EXPECT_FALSE(Load(Put("mark1.hex", "\xEF\xBB\xBF  :0200020034G2B7\n:00000001FF\n")));
 }
 
 // Lines end with LF, CR LF or CR, and the last line needs no ending.

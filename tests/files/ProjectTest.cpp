@@ -2,6 +2,7 @@
 // key, the socket and the boxes the part disables, and the first activation
 // that loads the last project.
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "FilesFixture.h"
 #include "images/ProgMem.h"
+
+#include <unistd.h>
 
 namespace filestest {
 namespace {
@@ -113,10 +116,31 @@ TEST_F(Project, AFailingSaveLeavesWhatStoodThere) {
   std::filesystem::create_directory(Path("p.hexprj"));
   ws.ExpectSaveDialog().Accept(Path("p.hexprj"));
   ws.ExpectException("Cannot open file \"" + Path("p.hexprj") + "\": Is a directory (error 21)");
+  ProjectFileName = Path("before.hexprj");
   ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
   ws.VerifyExpectations();
   EXPECT_TRUE(std::filesystem::is_empty(Path("p.hexprj")));
   EXPECT_EQ(Names(), (std::vector<std::string>{"p.hexprj"}));
+  EXPECT_EQ(ProjectFileName, Path("before.hexprj")) << "not the file that was not saved";
+  EXPECT_EQ(Main().SaveDialog1->FileName(), Path("kept.hex"));
+}
+
+// A file over 1 MiB in the chosen place is not read, so it is not written
+// over, and the current project stays the one before.
+TEST_F(Project, SaveAsOntoAFileOverTheBoundLeavesItAndTheCurrentProject) {
+  SaveAsEnabled();
+  Main().SaveDialog1->SetFileName(Path("kept.hex"));
+  ProjectFileName = Path("before.hexprj");
+  const std::string text = "[Main]\nPicDevice=16f84\n; " + std::string(1u << 20, 'n') + "\n";
+  const std::string big = Put("big.hexprj", text);
+  ws.ExpectSaveDialog().Accept(big);
+  ws.ExpectException("Cannot read file \"" + big +
+                     "\": it is larger than 1 MiB, far more than any settings or project file holds (error 27)");
+  ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+  ws.VerifyExpectations();
+  EXPECT_TRUE(Read(big) == text);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"big.hexprj"}));
+  EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
   EXPECT_EQ(Main().SaveDialog1->FileName(), Path("kept.hex"));
 }
 
@@ -256,6 +280,49 @@ TEST_F(Project, AProjectNamingAnUnknownPartChangesNothing) {
   }
 }
 
+// A project file over 1 MiB is no project: it is refused before it is read,
+// and nothing changes, down to the current project and the dialog's name.
+TEST_F(Project, AProjectFileOverTheBoundIsRefusedAndChangesNothing) {
+  Use("16f628a");
+  Targets(true, false, false, false);
+  Main().ICSPRbtn->SetChecked(true);
+  Main().ProgEndMaskEdit->SetText("0123");
+  const std::string hex = HexFile();
+  const std::string text =
+      Text("16f84", "Silent=1\nZif=1\n", "PrgMem=1\nDataMem=1\n", "Write=1\n", hex) + "; " + std::string(1u << 20, 'n');
+  for (const bool sparse : {false, true}) {
+    SCOPED_TRACE(sparse ? "a sparse file of 512 MiB" : "one line over 1 MiB");
+    const std::string project = Put("big.hexprj", text);
+    if (sparse) {
+      ASSERT_EQ(::truncate(project.c_str(), off_t{512} << 20), 0);
+    }
+    ProjectFileName = Path("before.hexprj");
+    Main().OpenDialog1->SetFileName(Path("before.hex"));
+    LoadThroughMenu(project, [&] {
+      ws.ExpectMessage("Failed! The project file " + project +
+                       " is larger than 1 MiB, far more than a project file holds, so it was not read. Nothing was "
+                       "changed.")
+          .OfType(TMsgDlgType::mtError)
+          .WithButtons(platform::mbOK);
+    });
+    ws.VerifyExpectations();
+    EXPECT_EQ(toviku::CurDev.Name, "16f628a");
+    EXPECT_EQ(Main().DeviceComboBox->Text(), "16f628a");
+    EXPECT_EQ(Boxes(), "10000000000");
+    EXPECT_FALSE(Main().SilentCbx->Checked());
+    EXPECT_TRUE(Main().ICSPRbtn->Checked());
+    EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0123");
+    EXPECT_EQ(ProgCell(0), "3FFF") << "its HEX file is not loaded";
+    EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
+    EXPECT_EQ(Main().OpenDialog1->FileName(), Path("before.hex"));
+    EXPECT_EQ(toviku::HexFileName, "");
+    if (!sparse) {
+      EXPECT_TRUE(Read(project) == text);
+    }
+    EXPECT_EQ(std::filesystem::file_size(project), sparse ? std::uintmax_t{512} << 20 : text.size());
+  }
+}
+
 // Names are matched without regard to letter case, as a hand-edited file
 // may spell them; the list shows the catalogue's spelling.
 TEST_F(Project, ThePartsNameMatchesWithoutLetterCase) {
@@ -273,14 +340,50 @@ TEST_F(Project, ThePartsNameMatchesWithoutLetterCase) {
   }
 }
 
+// A project's HEX file that is refused or cannot be opened is reported as
+// what it is: the project applied, the images as they were.
+constexpr const char* kApplied =
+    "The project was applied (device, address ranges, options, targets and steps), but its HEX file was not "
+    "loaded: the memory images, the configuration word and the ID code still hold what they held.";
+
+TEST_F(Project, AProjectWhoseHexFileIsRefusedSaysItWasAppliedWithoutTheFile) {
+  Use("16f628a");
+  Targets(false, false, false, true);
+  SetProgCell(0, "1111");
+  SetDataCell(0, "22");
+  toviku::ConfigWord = 0x3F00;
+  toviku::IDCode = 0x4321;
+  const std::string hex = Put("bad.hex", Lines({Words(0, {0x2805}), "garbage", ":00000001FF"}));
+  const std::string project =
+      Put("p.hexprj", Text("16f84", "Silent=1\n", "PrgMem=1\nDataMem=1\nConfig=1\n", "Write=1\n", hex));
+  LoadThroughMenu(project, [&] {
+    ws.ExpectMessage(hex + "\nLine 2: the byte count is not hexadecimal: column 3 holds \"r\".\n" + kApplied)
+        .OfType(TMsgDlgType::mtError)
+        .WithButtons(platform::mbOK);
+  });
+  ws.VerifyExpectations();
+  EXPECT_EQ(toviku::CurDev.Name, "16f84") << "applied";
+  EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "03FF") << "the part's range";
+  EXPECT_EQ(Boxes(), "11010000100");
+  EXPECT_TRUE(Main().SilentCbx->Checked());
+  EXPECT_EQ(ProjectFileName, project);
+  EXPECT_EQ(Main().OpenDialog1->FileName(), hex);
+  EXPECT_EQ(ProgCell(0), "1111") << "not loaded";
+  EXPECT_EQ(DataCell(0), "22");
+  EXPECT_EQ(toviku::ConfigWord, 0x3F00);
+  EXPECT_EQ(toviku::IDCode, 0x4321);
+  EXPECT_EQ(toviku::HexFileName, "");
+}
+
 // An empty "Open" key fails as a missing file does, after the settings are applied.
 TEST_F(Project, AnEmptyHexFileNameFailsLikeAMissingFile) {
   Use("16f628a");
   for (const std::string& open : {std::string("\n[Files]\nOpen=\n"), std::string()}) {
     SCOPED_TRACE(open);
     Use("16f628a");
-    LoadThroughMenu(Put("nohex.hexprj", "[Main]\nPicDevice=16f84\n[Targets]\nPrgMem=1\n" + open),
-                    [this] { ws.ExpectException("Cannot open file \"\": No such file or directory (error 2)"); });
+    LoadThroughMenu(Put("nohex.hexprj", "[Main]\nPicDevice=16f84\n[Targets]\nPrgMem=1\n" + open), [this] {
+      ws.ExpectException("Cannot open file \"\": No such file or directory (error 2)\n" + std::string(kApplied));
+    });
     ws.VerifyExpectations();
     EXPECT_EQ(toviku::CurDev.Name, "16f84");
     EXPECT_TRUE(Main().PrgMemTargetCbx->Checked());
@@ -343,6 +446,24 @@ TEST_F(FirstActivation, AProjectNamingAnUnknownPartIsRefused) {
   EXPECT_FALSE(Main().ToDoWriteCbx->Checked());
   EXPECT_EQ(ProgCell(0), "3FFF");
   EXPECT_EQ(ProjectFileName, Path("last.hexprj"));
+}
+
+// At start-up a project over 1 MiB is refused in the same way and stays the
+// current project.
+TEST_F(FirstActivation, AProjectFileOverTheBoundIsRefused) {
+  const std::string text = Text("16f84", "", "PrgMem=1\n", "Write=1\n", HexFile()) + "; " + std::string(1u << 20, 'n');
+  Put("last.hexprj", text);
+  const std::string device(toviku::CurDev.Name);
+  ws.ExpectMessage("Failed! The project file " + Path("last.hexprj") +
+                   " is larger than 1 MiB, far more than a project file holds, so it was not read. Nothing was "
+                   "changed.");
+  Main().Show();
+  ws.VerifyExpectations();
+  EXPECT_EQ(toviku::CurDev.Name, device);
+  EXPECT_FALSE(Main().ToDoWriteCbx->Checked());
+  EXPECT_EQ(ProgCell(0), "3FFF");
+  EXPECT_EQ(ProjectFileName, Path("last.hexprj"));
+  EXPECT_TRUE(Read(Path("last.hexprj")) == text);
 }
 
 // The settings name a project that is gone: opening it creates it empty, and

@@ -303,6 +303,42 @@ TEST(HexParse, RecordReaderFollowsTheAddressRecords) {
   }
 }
 
+// The column of a fault counts on the line as it stands in the file: blanks
+// and tabs before the record count one column each, a character of several
+// UTF-8 bytes one, and the first line's byte-order mark none, as an editor
+// shows none.
+TEST(HexParse, RecordReaderCountsColumnsOnTheLineAsItStands) {
+  const struct {
+    bool first;  // the file's first line
+    std::string line, fault;
+  } cases[] = {
+      {false, ":0200020034G2B7", "the data is not hexadecimal: column 12 holds \"G\""},
+      {false, "    :0200020034G2B7", "the data is not hexadecimal: column 16 holds \"G\""},
+      {false, "\t:0200020034G2B7", "the data is not hexadecimal: column 13 holds \"G\""},
+      {false, " \t \t:0G000001FF", "the byte count is not hexadecimal: column 7 holds \"G\""},
+      {false, "  :0200z000FFFF00", "the address is not hexadecimal: column 8 holds \"z\""},
+      {false, "  :02000000FFFF0g  ", "the checksum is not hexadecimal: column 17 holds \"g\""},
+      {true, "\xEF\xBB\xBF:0200020034G2B7", "the data is not hexadecimal: column 12 holds \"G\""},
+      {true, "\xEF\xBB\xBF\t  :0200020034G2B7", "the data is not hexadecimal: column 15 holds \"G\""},
+      // a mark that is not the first line's is a character like any other
+      {false, "\xEF\xBB\xBF:0200020034G2B7", "the byte count is not hexadecimal: column 1 holds the byte BBh"},
+      // a mark of two bytes ("ö") puts its second byte where the count begins, in column 1
+      {false,
+       "\xC3\xB6"
+       "0200020034G2B7",
+       "the byte count is not hexadecimal: column 1 holds the byte B6h"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    HexRecords::HexRecordReader reader;
+    if (!c.first) {
+      ASSERT_EQ(reader.Next(""), HexRecords::HexRecordReader::Step::Skip);
+    }
+    ASSERT_EQ(reader.Next(c.line), HexRecords::HexRecordReader::Step::Bad);
+    EXPECT_EQ(reader.Fault, c.fault);
+  }
+}
+
 // Every refusal of the parser has its reason in words, pointing at the column.
 TEST(HexParse, FaultsSayWhatIsWrong) {
   const struct {
@@ -312,7 +348,7 @@ TEST(HexParse, FaultsSayWhatIsWrong) {
       {"", "the line is too short for a record"},
       {":0", "the line is too short for a record"},
       {":G2000000FFFF00", "the byte count is not hexadecimal: column 2 holds \"G\""},
-      {":02000000FFFF00 ", "the line has 16 characters, but a record of 2 bytes has 15"},
+      {":02000000FFFF00 ", "the record has 16 characters, but a record of 2 bytes has 15"},
       {":0300000001020301", "the byte count 3 is odd: half a word"},
       {":0200z000FFFF00", "the address is not hexadecimal: column 6 holds \"z\""},
       {":020000\x01"

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,90 @@ TEST_F(Life, SettingsThatCanNoLongerBeWrittenAtExitAreReportedAndThePortStillClo
   EXPECT_TRUE(Application().Terminated());
   EXPECT_FALSE(IsOpenDescriptor(fd));
   EXPECT_EQ(pl::PortHandle, -1);
+}
+
+// What a settings file over 1 MiB is to start-up and exit: not read, one
+// warning, the defaults, and nothing written over it, byte for byte.
+std::string TooLargeAtStart(const std::string& path) {
+  return "The settings file " + path +
+         " is larger than 1 MiB, far more than a settings file holds, so it was not read. The defaults are used, "
+         "and settings will not be saved over it.";
+}
+
+// A settings text that names the port and other values, padded with a note
+// to `size` bytes.
+std::string PaddedSettings(const std::string& pty, std::size_t size) {
+  std::string text = "[Main]\nComPort=" + pty + "\nPicDevice=16f84\n\n[Options]\nSilent=1\n\n; ";
+  text += std::string(size - text.size() - 1, 'n');
+  return text + "\n";
+}
+
+struct FileStamp {
+  ino_t ino;
+  off_t size;
+  timespec mtime;
+};
+FileStamp Stamp(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {st.st_ino, st.st_size, st.st_mtim};
+}
+void ExpectSameStamp(const FileStamp& a, const FileStamp& b) {
+  EXPECT_EQ(a.ino, b.ino);
+  EXPECT_EQ(a.size, b.size);
+  EXPECT_EQ(a.mtime.tv_sec, b.mtime.tv_sec);
+  EXPECT_EQ(a.mtime.tv_nsec, b.mtime.tv_nsec);
+}
+
+TEST_F(Life, ASettingsFileOverTheBoundIsNeitherReadNorWrittenOver) {
+  for (const bool sparse : {false, true}) {
+    SCOPED_TRACE(sparse ? "a sparse file of 512 MiB" : "one byte over 1 MiB");
+    std::string text;
+    beforeWindows = [&] {
+      text = PaddedSettings(sim.SlavePath(), (1u << 20) + 1);
+      home.Write(text);
+      if (sparse) {
+        ASSERT_EQ(::truncate(home.ConfPath().c_str(), off_t{512} << 20), 0);
+      }
+      ws.ExpectMessage(TooLargeAtStart(home.ConfPath())).OfType(TMsgDlgType::mtWarning).WithButtons(mbOK);
+      ExpectNoPort(home.DefaultPort());
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    const FileStamp before = Stamp(home.ConfPath());
+    EXPECT_EQ(pl::PortName, home.DefaultPort());
+    EXPECT_FALSE(pl::PortReady);
+    EXPECT_EQ(Main().DeviceComboBox->Text(), "16f628");
+    EXPECT_FALSE(Main().SilentCbx->Checked());
+    ShowMain();
+    ASSERT_TRUE(ws.Pick(*Main().DeviceComboBox, "16f628a"));
+    ASSERT_NO_FATAL_FAILURE(CloseAnswering(mrYes));
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(ws.Boxes().size(), 3u) << "the warning, the port, the exit question";
+    ExpectSameStamp(Stamp(home.ConfPath()), before);
+    if (!sparse) {
+      EXPECT_TRUE(home.Text() == text) << "the file is as it was, byte for byte";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.Folder()), {}), 1) << "no new file beside it";
+    TearDown();
+  }
+}
+
+// A file that has grown past the bound during the run is not written over at exit.
+TEST_F(Life, ASettingsFileThatGrewPastTheBoundIsNotWrittenOverAtExit) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ShowMain();
+  const std::string text = PaddedSettings(sim.SlavePath(), (1u << 20) + 1);
+  home.Write(text);
+  const FileStamp before = Stamp(home.ConfPath());
+  ws.ExpectMessage("You really want to exit?").Answer(mrYes);
+  ws.ExpectMessage("The settings file " + home.ConfPath() +
+                   " is larger than 1 MiB, far more than a settings file holds. Settings are not saved over it.")
+      .OfType(TMsgDlgType::mtWarning)
+      .WithButtons(mbOK);
+  ASSERT_TRUE(ws.CloseByFrame(Main()));
+  EXPECT_TRUE(Application().Terminated());
+  ExpectSameStamp(Stamp(home.ConfPath()), before);
+  EXPECT_TRUE(home.Text() == text);
 }
 
 // ---- exit ------------------------------------------------------------------------------

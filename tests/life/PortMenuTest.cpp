@@ -168,6 +168,22 @@ TEST_F(PortMenu, ASettingsFileThatCannotBeWrittenAfterYesIsReportedAndThePortSta
   EXPECT_TRUE(Reaches(other));
 }
 
+// A settings file grown past 1 MiB is not read, so the port is not saved
+// into it: the file stays as it was, and the new port is in use.
+TEST_F(PortMenu, ASettingsFileOverTheBoundIsNotWrittenOverAfterYes) {
+  const std::string text = "[Main]\nComPort=/dev/kept\n; " + std::string(1u << 20, 'n') + "\n";
+  home.Write(text);
+  ASSERT_NO_FATAL_FAILURE(SelectPort(other.SlavePath(), End::Ok, [&] {
+    ExpectSaveQuestion(other.SlavePath(), mrYes);
+    ws.ExpectException("Cannot read file \"" + home.ConfPath() +
+                       "\": it is larger than 1 MiB, far more than any settings or project file holds (error 27)");
+  }));
+  EXPECT_TRUE(home.Text() == text);
+  EXPECT_EQ(pl::PortName, other.SlavePath());
+  EXPECT_TRUE(pl::PortReady);
+  EXPECT_TRUE(Reaches(other));
+}
+
 TEST_F(PortMenu, InitPortReopensThePortAndReportsEitherOutcome) {
   const int fd = pl::PortHandle;
   ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -295,5 +296,80 @@ TEST_F(IniFileTest, OnlyARegularFileIsRead) {
     ADD_FAILURE() << "opened";
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\": it is a FIFO, not a regular file");
+  }
+}
+
+namespace {
+
+// A settings text of exactly `size` bytes: two keys, then a long note.
+std::string TextOfSize(std::size_t size) {
+  std::string text = "[Main]\nPicDevice=16f84\n; ";
+  text += std::string(size - text.size() - 1, 'x');
+  return text + "\n";
+}
+
+std::string TooLarge(const std::string& path) {
+  return "Cannot read file \"" + path +
+         "\": it is larger than 1 MiB, far more than any settings or project file holds (error 27)";
+}
+
+}  // namespace
+
+// Up to 1 MiB a file is read; one byte more and it is refused before it is
+// read, by both ways of opening it, and nothing is written over it. A sparse
+// file of 512 MiB is refused as fast.
+TEST_F(IniFileTest, AFileOverTheBoundIsRefusedAndLeftAsItWas) {
+  ASSERT_EQ(IniFile::kMaxBytes, 1048576u);
+  const std::string fits = TextOfSize(IniFile::kMaxBytes);
+  TempDir::Write(path, fits);
+  EXPECT_EQ(IniFile(path).ReadString("Main", "PicDevice", ""), "16f84");
+  EXPECT_EQ(IniFile::Detached(path).ReadString("Main", "PicDevice", ""), "16f84");
+
+  const std::string over = TextOfSize(IniFile::kMaxBytes + 1);
+  TempDir::Write(path, over);
+  for (bool detached : {false, true}) {
+    SCOPED_TRACE(detached ? "Detached" : "constructor");
+    try {
+      if (detached)
+        (void)IniFile::Detached(path);
+      else
+        IniFile ini(path);
+      ADD_FAILURE() << "read";
+    } catch (const EIniFileTooLarge& e) {
+      EXPECT_EQ(e.ErrorCode(), EFBIG);
+      EXPECT_EQ(e.Message(), TooLarge(path));
+    }
+    EXPECT_TRUE(TempDir::Read(path) == over) << "the file is as it was";
+    EXPECT_EQ(dir.Entries(), 1u);
+  }
+
+  const std::string sparse = dir.File("sparse.conf");
+  TempDir::Write(sparse, "[Main]\nPicDevice=16f84\n");
+  ASSERT_EQ(::truncate(sparse.c_str(), off_t{512} << 20), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(sparse.c_str(), &before), 0);
+  EXPECT_THROW(IniFile ini(sparse), EIniFileTooLarge);
+  EXPECT_THROW((void)IniFile::Detached(sparse), EIniFileTooLarge);
+  struct stat after {};
+  ASSERT_EQ(::stat(sparse.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// A file may not say how long it is, or grow while it is read: the read
+// stops at the bound all the same. A process's page map is a regular file of
+// size 0 that reads on for as far as its address space reaches.
+TEST_F(IniFileTest, AFileThatReadsOnPastItsSizeIsRefusedAtTheBound) {
+  const std::string endless = "/proc/self/pagemap";
+  struct stat st {};
+  if (::stat(endless.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 || ::access(endless.c_str(), R_OK))
+    GTEST_SKIP() << endless << " is not a readable regular file of size 0 here";
+  try {
+    (void)IniFile::Detached(endless);
+    ADD_FAILURE() << "read";
+  } catch (const EIniFileTooLarge& e) {
+    EXPECT_EQ(e.Message(), TooLarge(endless));
   }
 }
