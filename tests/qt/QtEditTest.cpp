@@ -314,9 +314,11 @@ TEST(QtTextTest, TheModelSplitsTextIntoCharactersAsQtDecodesIt) {
     const QString qt = QtDecodes(s);
     const QString shown = FromModel(s);
     ASSERT_EQ(shown.size(), qt.size()) << "one unit where Qt has one";
-    for (qsizetype u = 0; u < qt.size(); ++u)
-      if (qt[u] != QChar::ReplacementCharacter || shown[u] == QChar::ReplacementCharacter)
+    for (qsizetype u = 0; u < qt.size(); ++u) {
+      if (qt[u] != QChar::ReplacementCharacter || shown[u] == QChar::ReplacementCharacter) {
         EXPECT_EQ(shown[u], qt[u]) << "unit " << u;
+      }
+    }
     int pos = 0;
     for (size_t i = 0; i < s.size(); i += CharBytes(s, i), ++pos) {
       const size_t n = CharBytes(s, i);
@@ -326,11 +328,14 @@ TEST(QtTextTest, TheModelSplitsTextIntoCharactersAsQtDecodesIt) {
       // Alone, the character decodes as it does in the text: Qt never joins it with a neighbour.
       const QString alone = QtDecodes(s.substr(i, n));
       EXPECT_EQ(alone, qt.mid(at, next - at)) << "character " << pos;
-      if (n > 1)
+      if (n > 1) {
         EXPECT_EQ(alone.toUtf8().toStdString(), s.substr(i, n)) << "character " << pos << " is UTF-8 to Qt";
-      else if (static_cast<unsigned char>(s[i]) >= 0x80)
+      } else if (static_cast<unsigned char>(s[i]) >= 0x80) {
         EXPECT_EQ(alone, QString(QChar::ReplacementCharacter)) << "byte " << pos << " is no UTF-8 to Qt";
-      if (next - at == 2) EXPECT_EQ(ModelIndex(s, at + 1), pos + 1) << "inside a surrogate pair";
+      }
+      if (next - at == 2) {
+        EXPECT_EQ(ModelIndex(s, at + 1), pos + 1) << "inside a surrogate pair";
+      }
     }
     EXPECT_EQ(pos, CharCount(s));
     EXPECT_EQ(QtIndex(s, pos), qt.size());
