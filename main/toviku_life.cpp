@@ -1,6 +1,9 @@
 // toviku: start-up, exit and the settings file.
 #include <memory>
 #include <optional>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "dialogs/comms.h"
 #include "images/DataMem.h"
@@ -43,6 +46,14 @@ class Settings {
   IniFile* ini_;
 };
 
+// The system's reason in an input/output error's text: what follows `"<path>": `.
+std::string Reason(const EInOutError& e, const std::string& path) {
+  const std::string text = e.Message();
+  const std::string lead = "\"" + path + "\": ";
+  const std::size_t at = text.find(lead);
+  return at == std::string::npos ? text : text.substr(at + lead.size());
+}
+
 }  // namespace
 
 void TMainForm::MainFormCreate(TObject*) {
@@ -58,11 +69,18 @@ void TMainForm::MainFormCreate(TObject*) {
                    ", far more than a settings file holds, so it was not read. The defaults are used, and settings "
                    "will not be saved over it.",
                TMsgDlgType::mtWarning, mbOK);
-  } catch (const EInOutError&) {
-    // A missing or read-only home must not keep the programmer from starting.
+  } catch (const EInOutError& e) {
+    // A missing or read-only home, or a file the user may not read, must not keep
+    // the programmer from starting; an existing file is left as it is.
     SettingsUsable = false;
-    MessageDlg("The settings file " + ConfFileName + " cannot be created. Settings will not be saved.",
-               TMsgDlgType::mtWarning, mbOK);
+    struct stat st {};
+    if (::stat(ConfFileName.c_str(), &st) == 0)
+      MessageDlg("The settings file " + ConfFileName + " cannot be read: " + Reason(e, ConfFileName) +
+                     ". Settings will not be saved.",
+                 TMsgDlgType::mtWarning, mbOK);
+    else
+      MessageDlg("The settings file " + ConfFileName + " cannot be created. Settings will not be saved.",
+                 TMsgDlgType::mtWarning, mbOK);
   }
   const Settings conf(ini.get());
 

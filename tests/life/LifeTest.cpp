@@ -199,6 +199,51 @@ std::string NotCreated(const std::string& path) {
   return "The settings file " + path + " cannot be created. Settings will not be saved.";
 }
 
+std::string NotRead(const std::string& path, const std::string& reason) {
+  return "The settings file " + path + " cannot be read: " + reason + ". Settings will not be saved.";
+}
+
+// A settings file that is there but cannot be read is named as such, and the
+// exit leaves it exactly as it was.
+TEST_F(Life, ASettingsFileThatIsThereButCannotBeReadIsSaidSoAndLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string reason;
+  };
+  std::vector<Case> cases = {{"fifo", "it is a FIFO, not a regular file"}};
+  if (::geteuid() != 0) cases.push_back({"unreadable", "Permission denied (error 13)"});  // root reads it all the same
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home.Folder());
+    std::filesystem::create_directories(home.Folder());
+    const std::string text = "[Main]\nComPort=/dev/ttyS7\n";
+    if (std::string(c.what) == "fifo") {
+      ASSERT_EQ(::mkfifo(home.ConfPath().c_str(), 0600), 0);
+    } else {
+      TempDir::Write(home.ConfPath(), text);
+      ASSERT_EQ(::chmod(home.ConfPath().c_str(), 0), 0);
+    }
+    beforeWindows = [&] {
+      ws.ExpectMessage(NotRead(home.ConfPath(), c.reason)).OfType(TMsgDlgType::mtWarning).WithButtons(mbOK);
+      ExpectNoPort(home.DefaultPort());
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(std::nullopt));
+    EXPECT_EQ(pl::PortName, home.DefaultPort()) << "the defaults";
+    ShowMain();
+    ASSERT_NO_FATAL_FAILURE(CloseAnswering(mrYes));
+    struct stat st {};
+    ASSERT_EQ(::stat(home.ConfPath().c_str(), &st), 0);
+    if (std::string(c.what) == "fifo") {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+      EXPECT_EQ(st.st_mode & 07777, 0u);
+      ASSERT_EQ(::chmod(home.ConfPath().c_str(), 0600), 0);
+      EXPECT_EQ(TempDir::Read(home.ConfPath()), text);
+    }
+    TearDown();
+  }
+}
+
 TEST_F(Life, ASettingsRootThatCannotHoldTheFileWarnsOnceAndTheRunGoesOnWithDefaults) {
   // As root every folder is writable, so the unusable roots here are ones no
   // one can create the file under: a missing folder, a file in place of the
@@ -215,7 +260,10 @@ TEST_F(Life, ASettingsRootThatCannotHoldTheFileWarnsOnceAndTheRunGoesOnWithDefau
     const std::string conf = root + login + "/.tovik.conf";
     beforeWindows = [&] {
       toviku::SettingsRoot = root;
-      ws.ExpectMessage(NotCreated(conf)).OfType(TMsgDlgType::mtWarning).WithButtons(mbOK);
+      // A folder in the file's place is there, so it is not "created" but not readable.
+      ws.ExpectMessage(root == folderAsFile ? NotRead(conf, "Is a directory (error 21)") : NotCreated(conf))
+          .OfType(TMsgDlgType::mtWarning)
+          .WithButtons(mbOK);
       ExpectNoPort(home.DefaultPort());
     };
     ASSERT_NO_FATAL_FAILURE(Start(std::nullopt));
