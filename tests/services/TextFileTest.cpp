@@ -466,10 +466,10 @@ TEST(SaveFileWhole, FollowsSymbolicLinks) {
   const gid_t gid = Root() ? kNogroup : gid_t(-1);
   MakeFile(open + "/a.hex", "old a\n", 0640, uid, Root() ? kUsers : gid_t(-1));
   MakeFile(closed + "/b.hex", "old b\n", 0640, uid, gid);
-  ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);  // takes no new file: b.hex is written in place
-  ASSERT_EQ(::chmod(links.c_str(), 0555), 0);   // nor here: the links are not replaced
   std::filesystem::create_symlink(open + "/a.hex", links + "/a.hex");
   std::filesystem::create_symlink("../closed/b.hex", links + "/b.hex");
+  ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);  // takes no new file: b.hex is written in place
+  ASSERT_EQ(::chmod(links.c_str(), 0555), 0);   // nor here: the links are not replaced
   for (const char* name : {"a.hex", "b.hex"}) {
     SCOPED_TRACE(name);
     const std::string link = links + "/" + name;
