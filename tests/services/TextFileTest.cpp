@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -319,6 +320,21 @@ void MakeFolder(const std::string& path, mode_t mode, uid_t uid = -1, gid_t gid 
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
+// Opens the folders a test closed again when it ends, also part-way, so that
+// its scratch folder can be removed by a runner who is not root.
+class Reopen {
+ public:
+  explicit Reopen(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+  ~Reopen() {
+    for (const auto& f : folders_) (void)::chmod(f.c_str(), 0700);
+  }
+  Reopen(const Reopen&) = delete;
+  Reopen& operator=(const Reopen&) = delete;
+
+ private:
+  std::vector<std::string> folders_;
+};
+
 std::string InPlaceMessage(const std::string& path) {
   return "Cannot write file \"" + path +
          "\": it can only be written in place, and its old text cannot be read to put back should the write fail "
@@ -338,6 +354,7 @@ TEST(SaveFileWhole, ReplacesTheFileOrWritesItInPlaceWhereTheFolderRefusesANewOne
   MakeFile(open, "old and longer than the new text\n", 0666);
   MakeFile(kept, "kept\n", 0444);    // the saver may not write it
   MakeFile(blind, "blind\n", 0222);  // the saver may write it, but not read it
+  const Reopen reopen({folder});
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   if (Unprivileged([&] { return ::access(folder.c_str(), X_OK) == 0 ? 0 : 1; }) != 0)
     GTEST_SKIP() << "the user nobody cannot reach " << folder << " (a private TMPDIR)";
@@ -468,6 +485,7 @@ TEST(SaveFileWhole, FollowsSymbolicLinks) {
   MakeFile(closed + "/b.hex", "old b\n", 0640, uid, gid);
   std::filesystem::create_symlink(open + "/a.hex", links + "/a.hex");
   std::filesystem::create_symlink("../closed/b.hex", links + "/b.hex");
+  const Reopen reopen({closed, links});
   ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);  // takes no new file: b.hex is written in place
   ASSERT_EQ(::chmod(links.c_str(), 0555), 0);   // nor here: the links are not replaced
   for (const char* name : {"a.hex", "b.hex"}) {
