@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +52,7 @@ bool WriteAll(int fd, const std::string& text, off_t at) {
   return true;
 }
 
-// The whole content of a file that may be read; false when it may not.
+// The whole content of a file that may be read; false, errno set, when it may not.
 bool ReadAll(const std::string& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
@@ -60,18 +61,27 @@ bool ReadAll(const std::string& path, std::string& out) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      const int code = errno;
       ::close(fd);
+      errno = code;
       return n == 0;
     }
     out.append(buf, static_cast<std::size_t>(n));
   }
 }
 
-// For a folder that takes no new file: the old file is overwritten, cut to
-// the new length, and put back as it was when that fails part-way.
+// Where the old file may be written but not replaced: it is overwritten, cut
+// to the new length, and put back as it was when that fails part-way. Only a
+// file whose old text can be read first is touched.
 void WriteInPlace(const std::string& target, const std::string& path, const std::string& text) {
   std::string old;
-  const bool haveOld = ReadAll(target, old);
+  if (!ReadAll(target, old)) {
+    const int code = errno;
+    throw EInOutError(code, "Cannot write file \"" + path +
+                                "\": it can only be written in place, and its old text cannot be read to put back "
+                                "should the write fail (" +
+                                std::strerror(code) + ", error " + std::to_string(code) + ")");
+  }
   int fd;
   do {
     fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -88,10 +98,32 @@ void WriteInPlace(const std::string& target, const std::string& path, const std:
     return;
   }
   const int code = errno;
-  if (haveOld && WriteAll(fd, old, 0)) (void)!::ftruncate(fd, static_cast<off_t>(old.size()));
+  if (WriteAll(fd, old, 0)) (void)!::ftruncate(fd, static_cast<off_t>(old.size()));
   ::close(fd);
   throw EInOutError::FromErrno(code, "Cannot write file", path);
 }
+
+// The new file takes the old one's owner, group and permissions, so that a
+// save does not hand a shared file to the one who saved it. The mode comes
+// after the owner, whose change clears set-id bits, and is set only where it
+// differs: once the owner is another, only a privileged process may set it.
+// 0, or the errno of the refused call.
+int KeepOwnerAndMode(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    // Only what differs is asked for: a user may give a file of their own to
+    // a group they belong to, never to another owner.
+    if (::fchown(fd, now.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
+                 now.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0 ||
+        ::fstat(fd, &now) != 0)
+      return errno;
+  }
+  if ((now.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  return 0;
+}
+
+bool Refused(int code) { return code == EACCES || code == EPERM; }
 
 }  // namespace
 
@@ -146,24 +178,45 @@ void SaveFileWhole(const std::string& Path, const std::string& text) {
     temp = dir + "." + base + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno == EEXIST || errno == EINTR) continue;
-    if ((errno == EACCES || errno == EPERM) && exists) return WriteInPlace(target, path, text);
+    if (Refused(errno) && exists) return WriteInPlace(target, path, text);
     throw EInOutError::FromErrno(errno, "Cannot create file", path);
   }
   if (fd < 0) throw EInOutError::FromErrno(EEXIST, "Cannot create file", path);
 
-  auto fail = [&](int code) {
+  auto discard = [&] {
     if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    fd = -1;
+    // Given to the old file's owner, the new file may only be removed by
+    // them in a sticky folder: it is taken back first.
+    if (::unlink(temp.c_str()) != 0 && errno == EPERM && ::chown(temp.c_str(), ::geteuid(), ::getegid()) == 0)
+      ::unlink(temp.c_str());
+  };
+  auto fail = [&](int code) {
+    discard();
     throw EInOutError::FromErrno(code, "Cannot write file", path);
   };
-  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  if (exists) {
+    // Where the new file may not take the old one's place as it stood, the
+    // old file is written in place, where it may be written.
+    if (const int code = KeepOwnerAndMode(fd, st)) {
+      if (!Refused(code)) fail(code);
+      discard();
+      return WriteInPlace(target, path, text);
+    }
+  }
   if (!WriteAll(fd, text, 0)) fail(errno);
   // On the disk before the rename, so that a crash leaves the old file or the whole new one.
   if (::fdatasync(fd) != 0 && errno != EINVAL) fail(errno);
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0 && errno != EINTR) fail(errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    // A sticky folder (as /tmp) lets only a file's owner replace it.
+    const int code = errno;
+    if (!exists || !Refused(code)) fail(code);
+    discard();
+    return WriteInPlace(target, path, text);
+  }
 }
 
 TextReader::TextReader(const std::string& path) : path_(CutPath(path)) { fd_ = OpenRegularFile(path_); }

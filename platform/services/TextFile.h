@@ -18,14 +18,16 @@ int OpenRegularFile(const std::string& path);
 
 // `text` becomes the whole content of the file at `path` (cut to 255 bytes;
 // through a symbolic link, the file it names). It goes to a new file beside
-// the old one, which is renamed over the old file only once it is complete
-// and on the disk, with the old file's permissions. Where the folder refuses
-// a new file (no write permission) but the old file may be written, the old
-// file is rewritten in place instead. Refuses an existing file that may not
-// be written and anything that is not a regular file. Every failure throws
-// EInOutError naming `path` ("Cannot create file" when the file cannot be
-// made, "Cannot write file" when it cannot be written) and leaves the old
-// file as it was.
+// the old one, which takes the old file's owner, group and permissions and is
+// renamed over the old file only once it is complete and on the disk. Where
+// that is refused (a folder that takes no new file, an owner or group the
+// user may not give, a sticky folder that lets only the owner replace the
+// file) but the old file may be written, the old file is rewritten in place
+// instead; only when its old text can be read first, to be put back should
+// the write fail. Refuses an existing file that may not be written and
+// anything that is not a regular file. Every failure throws EInOutError
+// naming `path` ("Cannot create file" when the file cannot be made, "Cannot
+// write file" when it cannot be written) and leaves the old file as it was.
 void SaveFileWhole(const std::string& path, const std::string& text);
 
 class TextReader {

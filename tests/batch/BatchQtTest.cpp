@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -62,6 +63,16 @@ struct HexWords {
   std::map<unsigned, uint16_t> program;
   std::map<unsigned, uint16_t> config;  // word addresses 2000h and up
 };
+
+// The picture goes to the build folder; run by a user who may not write
+// there (another user's build), to the test's own folder.
+std::string PictureFile(const TempDir& own) {
+  const std::string build = TOVIK_BATCH_PICTURE;
+  const bool mayWrite = ::access(build.c_str(), F_OK) == 0
+                            ? ::access(build.c_str(), W_OK) == 0
+                            : ::access(std::filesystem::path(build).parent_path().c_str(), W_OK) == 0;
+  return mayWrite ? build : own.File("batch-window.png");
+}
 
 bool ReadHexWords(const std::string& path, HexWords& out, std::string& error) {
   std::ifstream in(path);
@@ -234,6 +245,7 @@ TEST(BatchOnQt, ProgramVerifyReadBackAndSaveAsAUserDoes) {
   Script script;
   std::vector<std::string> boxes;
   bool pictureTaken = false, pictureSaved = false;
+  const std::string picture = PictureFile(home.Dir());
   std::map<unsigned, uint16_t> chipAfterWrite;
   uint16_t chipConfig = 0;
   auto main = [] { return toviku::MainForm; };
@@ -298,7 +310,7 @@ TEST(BatchOnQt, ProgramVerifyReadBackAndSaveAsAUserDoes) {
       [&] {
         if (main()->MsgLabel->Caption() != "Writing Program Memory ...") return;
         pictureTaken = true;
-        pictureSaved = QtWidgetset::WindowOf(*main())->grab().save(QString::fromUtf8(TOVIK_BATCH_PICTURE));
+        pictureSaved = QtWidgetset::WindowOf(*main())->grab().save(QString::fromStdString(picture));
       });
   for (int i = 0; i < 4; ++i)
     script.Add(
@@ -354,7 +366,7 @@ TEST(BatchOnQt, ProgramVerifyReadBackAndSaveAsAUserDoes) {
                                              "Configuration Word Write... OK!", "Program Memory Verify... OK!",
                                              "Configuration Word Verify... OK!", "You really want to exit?"}));
   if (pictureTaken) {
-    EXPECT_TRUE(pictureSaved) << TOVIK_BATCH_PICTURE;
+    EXPECT_TRUE(pictureSaved) << picture;
   } else {
     std::printf("the write ended before the picture could be taken\n");
   }

@@ -7,14 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -230,13 +235,42 @@ TEST(TextReader, ABoundedLineStopsAtItsBound) {
 
 namespace {
 
-// Runs `body` in a child process as the user nobody, for whom a folder's
-// permissions hold (root passes them by); the result is the child's exit code.
-int Unprivileged(const std::function<int()>& body) {
-  if (::geteuid() != 0) return body();
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr uid_t kOther = 65533;  // a user who owns nothing else
+constexpr gid_t kUsers = 100;    // a group shared by several users
+
+bool Root() { return ::geteuid() == 0; }
+
+// Who a child process runs as, when the test runs as root.
+struct User {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;  // supplementary groups
+  bool mayChown = false;      // keeps the one privilege of giving files away
+};
+
+// Drops every privilege but that of changing a file's owner.
+bool KeepOnlyChown() {
+  __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  data[0].permitted = data[0].effective = 1u << CAP_CHOWN;
+  return ::syscall(SYS_capset, &head, data) == 0;
+}
+
+// Runs `body` in a child process, so that the limits and signal settings it
+// makes end with it: as `who` when the test runs as root, for whom
+// permissions hold (root passes them by), else as the runner. The result is
+// the child's exit code.
+int InChild(const std::function<int()>& body, const User& who) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    if (Root()) {
+      if (who.mayChown && ::prctl(PR_SET_KEEPCAPS, 1) != 0) ::_exit(100);
+      if (::setgroups(who.groups.size(), who.groups.data()) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0)
+        ::_exit(100);
+      if (who.mayChown && !KeepOnlyChown()) ::_exit(100);
+    }
     ::_exit(body());
   }
   int status = 0;
@@ -244,14 +278,67 @@ int Unprivileged(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
 }
 
-// The child's outcome of one save: 0 saved, 1 refused with the expected code, 2 otherwise.
-int SaveExpecting(const std::string& path, const std::string& text, int code) {
+// The user nobody when the test runs as root, else the runner.
+int Unprivileged(const std::function<int()>& body) { return InChild(body, User{kNobody, kNogroup, {}}); }
+
+// The child's outcome of one save: 0 saved, 1 refused with the expected code
+// (and, when given, the expected message), 2 otherwise.
+int SaveExpecting(const std::string& path, const std::string& text, int code, const std::string& message = {}) {
   try {
     SaveFileWhole(path, text);
     return code == 0 ? 0 : 2;
   } catch (const EInOutError& e) {
-    return e.ErrorCode() == code && std::string(e.what()).find(path) != std::string::npos ? 1 : 2;
+    if (e.ErrorCode() != code || std::string(e.what()).find(path) == std::string::npos) return 2;
+    return message.empty() || e.Message() == message ? 1 : 2;
   }
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+std::size_t EntriesOf(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+// A file made by the runner, with the owner, group and mode given (only root
+// may give a file away; mode after owner, since the owner's change clears
+// set-id bits).
+void MakeFile(const std::string& path, const std::string& text, mode_t mode, uid_t uid = -1, gid_t gid = -1) {
+  TempDir::Write(path, text);
+  ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+void MakeFolder(const std::string& path, mode_t mode, uid_t uid = -1, gid_t gid = -1) {
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+  ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+// Opens the folders a test closed again when it ends, also part-way, so that
+// its scratch folder can be removed by a runner who is not root.
+class Reopen {
+ public:
+  explicit Reopen(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+  ~Reopen() {
+    for (const auto& f : folders_) (void)::chmod(f.c_str(), 0700);
+  }
+  Reopen(const Reopen&) = delete;
+  Reopen& operator=(const Reopen&) = delete;
+
+ private:
+  std::vector<std::string> folders_;
+};
+
+std::string InPlaceMessage(const std::string& path) {
+  return "Cannot write file \"" + path +
+         "\": it can only be written in place, and its old text cannot be read to put back should the write fail "
+         "(Permission denied, error 13)";
 }
 
 }  // namespace
@@ -263,12 +350,12 @@ TEST(SaveFileWhole, ReplacesTheFileOrWritesItInPlaceWhereTheFolderRefusesANewOne
   const std::string folder = dir.File("ro");
   std::filesystem::create_directory(folder);
   std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
-  const std::string open = folder + "/open.hex", kept = folder + "/kept.hex";
-  TempDir::Write(open, "old and longer than the new text\n");
-  TempDir::Write(kept, "kept\n");
-  std::filesystem::permissions(open, std::filesystem::perms(0666));
-  std::filesystem::permissions(kept, std::filesystem::perms(0644));
-  std::filesystem::permissions(folder, std::filesystem::perms(0555));
+  const std::string open = folder + "/open.hex", kept = folder + "/kept.hex", blind = folder + "/blind.hex";
+  MakeFile(open, "old and longer than the new text\n", 0666);
+  MakeFile(kept, "kept\n", 0444);    // the saver may not write it
+  MakeFile(blind, "blind\n", 0222);  // the saver may write it, but not read it
+  const Reopen reopen({folder});
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   if (Unprivileged([&] { return ::access(folder.c_str(), X_OK) == 0 ? 0 : 1; }) != 0)
     GTEST_SKIP() << "the user nobody cannot reach " << folder << " (a private TMPDIR)";
 
@@ -279,6 +366,8 @@ TEST(SaveFileWhole, ReplacesTheFileOrWritesItInPlaceWhereTheFolderRefusesANewOne
   EXPECT_EQ(Unprivileged([&] { return SaveExpecting(kept, "new\n", EACCES); }), 1);
   EXPECT_EQ(Unprivileged([&] { return SaveExpecting(folder + "/new.hex", "new\n", EACCES); }), 1);
   EXPECT_EQ(TempDir::Read(kept), "kept\n");
+  // In place only where the old text could be put back.
+  EXPECT_EQ(Unprivileged([&] { return SaveExpecting(blind, "new\n", EACCES, InPlaceMessage(blind)); }), 1);
 
   // In place, a write that fails part-way puts the old text back.
   EXPECT_EQ(Unprivileged([&] {
@@ -289,10 +378,132 @@ TEST(SaveFileWhole, ReplacesTheFileOrWritesItInPlaceWhereTheFolderRefusesANewOne
             }),
             1);
   EXPECT_EQ(TempDir::Read(open), "new\n");
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
-  EXPECT_EQ(entries, 2u) << "no new file left behind";
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(blind.c_str(), 0644), 0);
+  EXPECT_EQ(TempDir::Read(blind), "blind\n");
+  EXPECT_EQ(std::filesystem::status(blind).permissions(), std::filesystem::perms(0644));
+  EXPECT_EQ(EntriesOf(folder), 3u) << "no new file left behind";
+}
+
+// A saved file keeps its owner, group and mode: the new file is given them
+// before it replaces the old one, and where it may not be, the old file is
+// written in place (only where its old text can be read, to be put back).
+TEST(SaveFileWhole, KeepsTheOwnerGroupAndModeOrWritesInPlace) {
+  if (!Root()) GTEST_SKIP() << "files of other users and saves as them need root; the root run covers this";
+  enum Outcome { Replaced, InPlace, Refused };
+  const struct Case {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderUid;
+    gid_t folderGid;
+    mode_t fileMode;
+    uid_t fileUid;
+    gid_t fileGid;
+    User saver;
+    Outcome outcome;
+  } cases[] = {
+      {"root saves the file of another user", 0755, 0, 0, 06775, kNobody, kUsers, User{0, 0, {}}, Replaced},
+      {"the owner saves their file of a shared group", 0777, 0, 0, 0640, kNobody, kUsers,
+       User{kNobody, kNogroup, {kUsers}}, Replaced},
+      {"a member of the group saves a shared file of root", 02775, 0, kUsers, 0664, 0, kUsers,
+       User{kNobody, kNogroup, {kUsers}}, InPlace},
+      {"a sticky folder: the world-writable file of another user", 01777, 0, 0, 0666, kOther, kOther,
+       User{kNobody, kNogroup, {}}, InPlace},
+      {"a sticky folder refuses the rename of a file given its owner", 01777, 0, 0, 0666, kOther, kOther,
+       User{kNobody, kNogroup, {}, true}, InPlace},
+      {"a shared file the member may write but not read", 0777, 0, 0, 0620, 0, kUsers,
+       User{kNobody, kNogroup, {kUsers}}, Refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    const std::string folder = dir.File("shared"), file = folder + "/chip.hex";
+    MakeFolder(folder, c.folderMode, c.folderUid, c.folderGid);
+    MakeFile(file, "old text\n", c.fileMode, c.fileUid, c.fileGid);
+    if (InChild([&] { return ::access(folder.c_str(), X_OK) == 0 ? 0 : 1; }, c.saver) != 0)
+      GTEST_SKIP() << "the user nobody cannot reach " << folder << " (a private TMPDIR)";
+    const struct stat before = Stat(file);
+
+    const int saved = InChild(
+        [&] {
+          ::umask(0);  // the new file is made 0666: only a mode that differs needs setting
+          return c.outcome == Refused ? SaveExpecting(file, "new text\n", EACCES, InPlaceMessage(file))
+                                      : SaveExpecting(file, "new text\n", 0);
+        },
+        c.saver);
+    EXPECT_EQ(saved, c.outcome == Refused ? 1 : 0);
+    const struct stat after = Stat(file);
+    EXPECT_EQ(TempDir::Read(file), c.outcome == Refused ? "old text\n" : "new text\n");
+    EXPECT_EQ(after.st_uid, c.fileUid);
+    EXPECT_EQ(after.st_gid, c.fileGid);
+    EXPECT_EQ(after.st_mode & 07777, c.fileMode) << std::oct << (after.st_mode & 07777);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.outcome == Replaced) << "replaced rather than written in place";
+    EXPECT_EQ(EntriesOf(folder), 1u) << "no new file left behind";
+  }
+}
+
+// The runner's own file of a group it belongs to (not its own group) keeps
+// that group: what a user who cannot switch users can check of the above.
+TEST(SaveFileWhole, KeepsTheGroupOfTheRunnersFile) {
+  gid_t group = kUsers;
+  if (!Root()) {
+    std::vector<gid_t> groups(::getgroups(0, nullptr) + 1);
+    groups.resize(std::max(0, ::getgroups(static_cast<int>(groups.size()), groups.data())));
+    const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+    if (other == groups.end()) GTEST_SKIP() << "the runner belongs to no group but its own; the root run covers this";
+    group = *other;
+  }
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string file = dir.File("mine.hex");
+  MakeFile(file, "old\n", 0640, Root() ? kNobody : uid_t(-1), group);
+  const struct stat before = Stat(file);
+  EXPECT_EQ(InChild([&] { return SaveExpecting(file, "new\n", 0); }, User{kNobody, kNogroup, {kUsers}}), 0);
+  const struct stat after = Stat(file);
+  EXPECT_EQ(TempDir::Read(file), "new\n");
+  EXPECT_EQ(after.st_gid, group);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced";
+}
+
+// Through a symbolic link the file it names is saved, by a rename or in
+// place as for that file itself, and the link stays.
+TEST(SaveFileWhole, FollowsSymbolicLinks) {
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string links = dir.File("links"), open = dir.File("open"), closed = dir.File("closed");
+  MakeFolder(links, 0777);
+  MakeFolder(open, 0777);
+  MakeFolder(closed, 0777);
+  // The saver's files: the user nobody's when root runs the test, a.hex of a
+  // group that is not the saver's own.
+  const uid_t uid = Root() ? kNobody : uid_t(-1);
+  const gid_t gid = Root() ? kNogroup : gid_t(-1);
+  MakeFile(open + "/a.hex", "old a\n", 0640, uid, Root() ? kUsers : gid_t(-1));
+  MakeFile(closed + "/b.hex", "old b\n", 0640, uid, gid);
+  std::filesystem::create_symlink(open + "/a.hex", links + "/a.hex");
+  std::filesystem::create_symlink("../closed/b.hex", links + "/b.hex");
+  const Reopen reopen({closed, links});
+  ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);  // takes no new file: b.hex is written in place
+  ASSERT_EQ(::chmod(links.c_str(), 0555), 0);   // nor here: the links are not replaced
+  for (const char* name : {"a.hex", "b.hex"}) {
+    SCOPED_TRACE(name);
+    const std::string link = links + "/" + name;
+    const std::string target = std::filesystem::canonical(link);
+    const struct stat before = Stat(target);
+    EXPECT_EQ(InChild([&] { return SaveExpecting(link, "new\n", 0); }, User{kNobody, kNogroup, {kUsers}}), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::canonical(link), target);
+    EXPECT_EQ(TempDir::Read(target), "new\n");
+    const struct stat after = Stat(target);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+  }
+  EXPECT_EQ(EntriesOf(open), 1u) << "no new file left behind";
+  EXPECT_EQ(EntriesOf(closed), 1u);
 }
 
 // A rename would put a plain file where a FIFO or a device stood.

@@ -1,4 +1,4 @@
-// render_windows <outdir> [--check-layout <ClassName>]...
+// render_windows <outdir> [--or-scratch] [--check-layout <ClassName>]...
 //
 // Starts the program's windows on the Qt widgetset (offscreen unless
 // QT_QPA_PLATFORM says otherwise), shows each of the seven in turn, grabs it
@@ -6,7 +6,10 @@
 // and must have its window's size. For the windows named by --check-layout
 // the real widgets are measured too: every control inside its container,
 // no two siblings overlapping, every caption and item fitting its widget.
-// Exit status 0 when everything was written and checked, 1 otherwise.
+// With --or-scratch, an <outdir> this user may not write (another user's
+// build) gives way to a folder in the scratch folder, removed at the end: the
+// pictures are still made and checked. Exit status 0 when everything was
+// written and checked, 1 otherwise.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +37,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "link/ProgrammerLink.h"
 #include "main/Program.h"
@@ -290,12 +295,15 @@ int RenderAll(const QDir& out, const std::set<std::string>& checks, const std::s
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: render_windows <outdir> [--check-layout <ClassName>]...\n");
+    std::fprintf(stderr, "usage: render_windows <outdir> [--or-scratch] [--check-layout <ClassName>]...\n");
     return 2;
   }
   std::set<std::string> checks;
+  bool orScratch = false;
   for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "--check-layout" && i + 1 < argc) {
+    if (std::string(argv[i]) == "--or-scratch") {
+      orScratch = true;
+    } else if (std::string(argv[i]) == "--check-layout" && i + 1 < argc) {
       checks.insert(argv[++i]);
     } else {
       std::fprintf(stderr, "render_windows: unknown argument %s\n", argv[i]);
@@ -322,9 +330,15 @@ int main(int argc, char** argv) {
   static int qtArgc = 1;
   static char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
-  QDir out(QString::fromLocal8Bit(argv[1]));
-  if (!out.mkpath(QStringLiteral("."))) {
-    std::fprintf(stderr, "render_windows: cannot make %s\n", argv[1]);
+  std::string outdir = argv[1];
+  QDir out(QString::fromLocal8Bit(outdir.c_str()));
+  if (orScratch && (!out.mkpath(QStringLiteral(".")) || ::access(outdir.c_str(), W_OK) != 0)) {
+    std::printf("%s is not this user's to write: the pictures go to the scratch folder\n", outdir.c_str());
+    outdir = scratch.Path() + "/windows";
+    out.setPath(QString::fromLocal8Bit(outdir.c_str()));
+  }
+  if (!out.mkpath(QStringLiteral(".")) || ::access(outdir.c_str(), W_OK) != 0) {
+    std::fprintf(stderr, "render_windows: cannot make %s\n", outdir.c_str());
     return 1;
   }
   return RenderAll(out, checks, scratch.Path() + "/");
