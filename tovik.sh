@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev gputils fonts-dejavu-core srecord)
+packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev gputils fonts-dejavu-core srecord acl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -27,6 +27,13 @@ as_nobody() {
     env -i PATH="$PATH" LANG="${LANG:-C.UTF-8}" USER=nobody LOGNAME=nobody HOME="$home" TMPDIR="$tmp" "$@"
 }
 
+# Each folder opened to nobody gets its own ACL back.
+give_back_folders() {
+  local a
+  for a in ${granted[@]+"${granted[@]}"}; do setfacl --restore="$a"; done
+  granted=()
+}
+
 # Run by root (as CI does), the whole suite runs a second time as the user
 # nobody, on the same build, with a home and a temporary folder of its own:
 # no test may need root's rights or write where only the build's owner may.
@@ -37,16 +44,24 @@ unprivileged_tests() {
   build=$(pwd -P)/build
   id nobody >/dev/null 2>&1 || { echo "tovik.sh: there is no user nobody to run the tests as" >&2; return 1; }
   scratch=$(mktemp -d)
+  aclsaved=$(mktemp -d)
   # Every folder down to the build and to the scratch folder must let nobody
-  # pass. Their permissions are left to their owners: a folder that stops
-  # nobody ends the run here, named, rather than the unprivileged run being
-  # skipped.
+  # pass. One that does not (a clone under /root, say) lets nobody alone pass
+  # for the run, through an ACL entry that the exit takes back, its whole ACL
+  # restored as it was; where that cannot be done, the run ends here, naming
+  # the folder, rather than the unprivileged run being skipped.
   for dir in "$build" "$(dirname "$scratch")"; do
     local path=""
     IFS=/ read -ra parts <<<"${dir#/}"
     for part in "${parts[@]}"; do
       path+=/$part
-      if ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$path"; then
+      setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$path" && continue
+      # Kept where only root may write: root restores from it.
+      local saved="$aclsaved/${#granted[@]}.acl"
+      if getfacl -p --absolute-names "$path" >"$saved" 2>/dev/null && setfacl -m u:nobody:x "$path" 2>/dev/null; then
+        granted+=("$saved")
+        echo "tovik.sh: the user nobody may pass $path for this run only"
+      else
         echo "tovik.sh: the user nobody may not enter $path, so the tests cannot run unprivileged;" \
           "let others pass (chmod o+x $path) or put the project where they may" >&2
         return 1
@@ -64,8 +79,11 @@ unprivileged_tests() {
   printf 'subdirs("%s")\n' "$quoted" >"$scratch/ctest/CTestTestfile.cmake"
   chown -R nobody:nogroup "$scratch"
   echo "Running the tests again as the user nobody"
+  local rc=0
   as_nobody "$scratch/home" "$scratch/tmp" \
-    ctest --test-dir "$scratch/ctest" --output-on-failure -j "$jobs" --timeout 300 --no-tests=error
+    ctest --test-dir "$scratch/ctest" --output-on-failure -j "$jobs" --timeout 300 --no-tests=error || rc=$?
+  give_back_folders
+  return "$rc"
 }
 
 jobs=$(nproc)
@@ -78,7 +96,11 @@ case "${1:-run}" in
     scratch=""
     corpus=""
     hexcorpus=""
-    trap 'rm -rf "$scratch" "$corpus" "$hexcorpus"' EXIT
+    aclsaved=""
+    granted=()
+    # Also on a failure or an interrupt, the folders get their ACLs back
+    # before the copies of them go.
+    trap 'give_back_folders; rm -rf "$scratch" "$aclsaved" "$corpus" "$hexcorpus"' EXIT
     (cd build && ctest --output-on-failure -j "$jobs" --timeout 300 --no-tests=error)
     if [ "$(id -u)" -eq 0 ]; then unprivileged_tests; fi
     # The parsers of outside input, fuzzed briefly with clang's libFuzzer.
