@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "device/HexRecords.h"
+#include "platform/Utf8.h"
 
 namespace HexRecords {
 
@@ -40,13 +41,16 @@ constexpr std::size_t kDataPos = 9;
 constexpr std::size_t kFrame = 11;  // every character but the data digits
 
 // The column, counted from 1 as an editor shows it, of the character that
-// holds byte `at` of `line`: every character counts one, a tab included, and
-// a character of several UTF-8 bytes counts once.
+// holds byte `at` of `line`: every character counts one, a tab included, a
+// well-formed UTF-8 sequence once and any other byte on its own.
 std::size_t Column(std::string_view line, std::size_t at) {
-  std::size_t column = 0;
-  for (std::size_t i = 0; i <= at && i < line.size(); ++i)
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
-  return column == 0 ? 1 : column;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < line.size(); ++column) {
+    const std::size_t next = i + platform::CharBytes(line, i);
+    if (at < next) break;
+    i = next;
+  }
+  return column;
 }
 
 // The parse, telling why a line is refused when `fault` is given. The record

@@ -50,6 +50,18 @@ bool WellFormed(std::string_view line, std::vector<unsigned>& bytes) {
   return sum % 256 == 0;
 }
 
+// The reader counts a fault's column on the line as it stands: the blanks
+// before the record (one column each) come before the record's own column.
+std::string ShiftColumn(std::string fault, std::size_t lead) {
+  const std::size_t at = fault.find("column ");
+  if (at == std::string::npos) return fault;
+  const std::size_t digits = at + 7;
+  std::size_t end = digits;
+  while (end < fault.size() && fault[end] >= '0' && fault[end] <= '9') ++end;
+  const unsigned long column = std::stoul(fault.substr(digits, end - digits));
+  return fault.replace(digits, end - digits, std::to_string(column + lead));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -90,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first == std::string_view::npos) {
     if (step != Step::Skip) std::abort();
   } else if (!rok) {
-    if (step != Step::Bad || reader.Fault != HexRecords::HexRecordFault(rest)) std::abort();
+    if (step != Step::Bad || reader.Fault != ShiftColumn(HexRecords::HexRecordFault(rest), first)) std::abort();
   } else if (rtype == 1) {
     if (step != Step::End) std::abort();
   } else if (rtype == 2 || rtype == 4) {

@@ -339,38 +339,6 @@ bool TImage::SetProperty(std::string_view name, const std::string& value) {
 
 // ---- characters ------------------------------------------------------------
 
-size_t CharBytes(std::string_view s, size_t i) {
-  if (i >= s.size()) return 0;
-  const auto b = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-  const auto cont = [&](size_t k) { return (b(k) & 0xC0) == 0x80; };
-  const unsigned lead = b(0);
-  if (lead < 0x80) return 1;
-  // The second byte's range rules out the overlong forms, the surrogates and
-  // everything above U+10FFFF.
-  if (lead >= 0xC2 && lead <= 0xDF) return cont(1) ? 2 : 1;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
-    return b(1) >= lo && b(1) <= hi && cont(2) ? 3 : 1;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
-    return b(1) >= lo && b(1) <= hi && cont(2) && cont(3) ? 4 : 1;
-  }
-  return 1;
-}
-
-int CharCount(std::string_view s) {
-  int n = 0;
-  for (size_t i = 0; i < s.size(); i += CharBytes(s, i)) ++n;
-  return n;
-}
-
-size_t CharOffset(std::string_view s, int pos) {
-  size_t i = 0;
-  for (; pos > 0 && i < s.size(); --pos) i += CharBytes(s, i);
-  return i;
-}
-
 // ---- TEdit -----------------------------------------------------------------
 
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Types.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -233,15 +234,6 @@ class TImage : public TControl {
   std::string picture_;
   bool transparent_ = false;
 };
-
-// Characters of a text held as UTF-8: a well-formed sequence (no overlong
-// form, no surrogate, nothing above U+10FFFF), or else a single byte on its
-// own. Qt splits text the same way: it shows each such lone byte as one U+FFFD.
-// Bytes of the character that starts at byte `i` (0 at or past the end).
-size_t CharBytes(std::string_view s, size_t i);
-int CharCount(std::string_view s);
-// Byte offset of the character at `pos` (clamped to the text).
-size_t CharOffset(std::string_view s, int pos);
 
 // One-line text field with a selection: the characters [SelStart, SelStart +
 // SelLength) of Text, between an anchor and the caret (the end that Shift with

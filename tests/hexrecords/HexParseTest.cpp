@@ -305,8 +305,8 @@ TEST(HexParse, RecordReaderFollowsTheAddressRecords) {
 
 // The column of a fault counts on the line as it stands in the file: blanks
 // and tabs before the record count one column each, a character of several
-// UTF-8 bytes one, and the first line's byte-order mark none, as an editor
-// shows none.
+// UTF-8 bytes one, any other byte one, and the first line's byte-order mark
+// none, as an editor shows none.
 TEST(HexParse, RecordReaderCountsColumnsOnTheLineAsItStands) {
   const struct {
     bool first;  // the file's first line
@@ -327,6 +327,15 @@ TEST(HexParse, RecordReaderCountsColumnsOnTheLineAsItStands) {
        "\xC3\xB6"
        "0200020034G2B7",
        "the byte count is not hexadecimal: column 1 holds the byte B6h"},
+      // bytes that are no UTF-8 count one column each, stray continuation bytes included
+      {false,
+       "  \xBD\xBD"
+       "0200020034G2B7",
+       "the byte count is not hexadecimal: column 4 holds the byte BDh"},
+      {false,
+       "\xE2\x82"
+       "0200020034G2B7",
+       "the byte count is not hexadecimal: column 2 holds the byte 82h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
