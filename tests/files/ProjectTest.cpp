@@ -47,6 +47,28 @@ class Project : public FilesTest {
     ASSERT_TRUE(ws.Click(*Main().ProjectLoadMenuItem));
   }
   void ExpectLoaded() { ws.ExpectMessage("File loaded successfully"); }
+  // A part, a target, the socket and a range that a refused project must leave as they are.
+  void ArrangeBeforeARefusedLoad() {
+    Use("16f628a");
+    Targets(true, false, false, false);
+    Main().ICSPRbtn->SetChecked(true);
+    Main().ProgEndMaskEdit->SetText("0123");
+  }
+  // What ArrangeBeforeARefusedLoad set, blank images, and the current project
+  // and dialog name "before.hexprj" and "before.hex", all still there.
+  void ExpectNothingChangedByTheRefusedLoad() {
+    ws.VerifyExpectations();
+    EXPECT_EQ(toviku::CurDev.Name, "16f628a");
+    EXPECT_EQ(Main().DeviceComboBox->Text(), "16f628a");
+    EXPECT_EQ(Boxes(), "10000000000");
+    EXPECT_FALSE(Main().SilentCbx->Checked());
+    EXPECT_TRUE(Main().ICSPRbtn->Checked());
+    EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0123");
+    EXPECT_EQ(ProgCell(0), "3FFF") << "its HEX file is not loaded";
+    EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
+    EXPECT_EQ(Main().OpenDialog1->FileName(), Path("before.hex"));
+    EXPECT_EQ(toviku::HexFileName, "");
+  }
   // Save As is enabled by the first successful HEX load.
   static void SaveAsEnabled() { Main().SaveProjectAsMenuItem->SetEnabled(true); }
 };
@@ -249,10 +271,7 @@ TEST_F(Project, AProjectWithoutADeviceIsRefused) {
 // A part that is not in the catalogue would leave the project's boxes and
 // HEX file on the part selected before: the file is refused as a whole.
 TEST_F(Project, AProjectNamingAnUnknownPartChangesNothing) {
-  Use("16f628a");
-  Targets(true, false, false, false);
-  Main().ICSPRbtn->SetChecked(true);
-  Main().ProgEndMaskEdit->SetText("0123");
+  ArrangeBeforeARefusedLoad();
   const std::string hex = HexFile();
   for (const std::string& name : {std::string("16f999"), std::string("pic16f84"), std::string("16f628a/")}) {
     SCOPED_TRACE("\"" + name + "\"");
@@ -266,27 +285,14 @@ TEST_F(Project, AProjectNamingAnUnknownPartChangesNothing) {
           .OfType(TMsgDlgType::mtError)
           .WithButtons(platform::mbOK);
     });
-    ws.VerifyExpectations();
-    EXPECT_EQ(toviku::CurDev.Name, "16f628a");
-    EXPECT_EQ(Main().DeviceComboBox->Text(), "16f628a");
-    EXPECT_EQ(Boxes(), "10000000000");
-    EXPECT_FALSE(Main().SilentCbx->Checked());
-    EXPECT_TRUE(Main().ICSPRbtn->Checked());
-    EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0123");
-    EXPECT_EQ(ProgCell(0), "3FFF") << "its HEX file is not loaded";
-    EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
-    EXPECT_EQ(Main().OpenDialog1->FileName(), Path("before.hex"));
-    EXPECT_EQ(toviku::HexFileName, "");
+    ExpectNothingChangedByTheRefusedLoad();
   }
 }
 
 // A project file over 1 MiB is no project: it is refused before it is read,
 // and nothing changes, down to the current project and the dialog's name.
 TEST_F(Project, AProjectFileOverTheBoundIsRefusedAndChangesNothing) {
-  Use("16f628a");
-  Targets(true, false, false, false);
-  Main().ICSPRbtn->SetChecked(true);
-  Main().ProgEndMaskEdit->SetText("0123");
+  ArrangeBeforeARefusedLoad();
   const std::string hex = HexFile();
   const std::string text =
       Text("16f84", "Silent=1\nZif=1\n", "PrgMem=1\nDataMem=1\n", "Write=1\n", hex) + "; " + std::string(1u << 20, 'n');
@@ -305,17 +311,7 @@ TEST_F(Project, AProjectFileOverTheBoundIsRefusedAndChangesNothing) {
           .OfType(TMsgDlgType::mtError)
           .WithButtons(platform::mbOK);
     });
-    ws.VerifyExpectations();
-    EXPECT_EQ(toviku::CurDev.Name, "16f628a");
-    EXPECT_EQ(Main().DeviceComboBox->Text(), "16f628a");
-    EXPECT_EQ(Boxes(), "10000000000");
-    EXPECT_FALSE(Main().SilentCbx->Checked());
-    EXPECT_TRUE(Main().ICSPRbtn->Checked());
-    EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "0123");
-    EXPECT_EQ(ProgCell(0), "3FFF") << "its HEX file is not loaded";
-    EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
-    EXPECT_EQ(Main().OpenDialog1->FileName(), Path("before.hex"));
-    EXPECT_EQ(toviku::HexFileName, "");
+    ExpectNothingChangedByTheRefusedLoad();
     if (!sparse) {
       EXPECT_TRUE(Read(project) == text);
     }
