@@ -43,24 +43,12 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     throw EIniFileTooLarge(path);
   }
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      throw EInOutError::FromErrno(code, "Cannot read file", path);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    // The file may grow while it is read, or say nothing of its size.
-    if (out.size() > IniFile::kMaxBytes) {
-      ::close(fd);
-      throw EIniFileTooLarge(path);
-    }
-  }
+  // The file may grow while it is read, or say nothing of its size.
+  const bool ok = ReadRest(fd, out, IniFile::kMaxBytes);
+  const int code = errno;
   ::close(fd);
+  if (!ok) throw EInOutError::FromErrno(code, "Cannot read file", path);
+  if (out.size() > IniFile::kMaxBytes) throw EIniFileTooLarge(path);
   return true;
 }
 

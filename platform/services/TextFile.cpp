@@ -56,18 +56,11 @@ bool WriteAll(int fd, const std::string& text, off_t at) {
 bool ReadAll(const std::string& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int code = errno;
-      ::close(fd);
-      errno = code;
-      return n == 0;
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  const bool ok = ReadRest(fd, out);
+  const int code = errno;
+  ::close(fd);
+  errno = code;
+  return ok;
 }
 
 // Where the old file may be written but not replaced: it is overwritten, cut
@@ -126,6 +119,18 @@ int KeepOwnerAndMode(int fd, const struct stat& old) {
 bool Refused(int code) { return code == EACCES || code == EPERM; }
 
 }  // namespace
+
+bool ReadRest(int fd, std::string& out, std::size_t limit) {
+  char buf[8192];
+  while (out.size() <= limit) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 int OpenRegularFile(const std::string& path) {
   CheckNoNul(path);

@@ -16,6 +16,11 @@ namespace platform {
 // it; EINVAL for a FIFO, socket or device, whose text says what it is).
 int OpenRegularFile(const std::string& path);
 
+// Appends what is left to read of `fd` to `out`, stopping at the end of the
+// file or once `out` holds more than `limit` bytes [then at most one buffer
+// more]. False, errno set, on a read error.
+bool ReadRest(int fd, std::string& out, std::size_t limit = std::string::npos);
+
 // `text` becomes the whole content of the file at `path` (cut to 255 bytes;
 // through a symbolic link, the file it names). It goes to a new file beside
 // the old one, which takes the old file's owner, group and permissions and is

@@ -405,6 +405,20 @@ class FirstActivation : public Project {
   std::string SettingsText() override {
     return AppFixture::SettingsText() + "[Files]\nProject=" + Path("last.hexprj") + "\n";
   }
+  // The last project, of `text`, is refused at the first activation with the
+  // text that follows its path, and it stays the current project; nothing of
+  // it is applied.
+  void ExpectRefused(const std::string& text, const std::string& why) {
+    Put("last.hexprj", text);
+    const std::string device(toviku::CurDev.Name);
+    ws.ExpectMessage("Failed! The project file " + Path("last.hexprj") + why);
+    Main().Show();
+    ws.VerifyExpectations();
+    EXPECT_EQ(toviku::CurDev.Name, device);
+    EXPECT_FALSE(Main().ToDoWriteCbx->Checked());
+    EXPECT_EQ(ProgCell(0), "3FFF");
+    EXPECT_EQ(ProjectFileName, Path("last.hexprj"));
+  }
 };
 
 TEST_F(FirstActivation, LoadsTheLastProjectOnce) {
@@ -432,33 +446,17 @@ TEST_F(FirstActivation, LoadsTheLastProjectOnce) {
 // At start-up a project with an unknown part is refused in the same way and
 // stays the current project; nothing of it is applied.
 TEST_F(FirstActivation, AProjectNamingAnUnknownPartIsRefused) {
-  Put("last.hexprj", Text("16f8x", "", "PrgMem=1\n", "Write=1\n", HexFile()));
-  const std::string device(toviku::CurDev.Name);
-  ws.ExpectMessage("Failed! The project file " + Path("last.hexprj") +
-                   " names the device \"16f8x\", which is not in the device list. Nothing was changed.");
-  Main().Show();
-  ws.VerifyExpectations();
-  EXPECT_EQ(toviku::CurDev.Name, device);
-  EXPECT_FALSE(Main().ToDoWriteCbx->Checked());
-  EXPECT_EQ(ProgCell(0), "3FFF");
-  EXPECT_EQ(ProjectFileName, Path("last.hexprj"));
+  ExpectRefused(Text("16f8x", "", "PrgMem=1\n", "Write=1\n", HexFile()),
+                " names the device \"16f8x\", which is not in the device list. Nothing was changed.");
 }
 
 // At start-up a project over 1 MiB is refused in the same way and stays the
 // current project.
 TEST_F(FirstActivation, AProjectFileOverTheBoundIsRefused) {
   const std::string text = Text("16f84", "", "PrgMem=1\n", "Write=1\n", HexFile()) + "; " + std::string(1u << 20, 'n');
-  Put("last.hexprj", text);
-  const std::string device(toviku::CurDev.Name);
-  ws.ExpectMessage("Failed! The project file " + Path("last.hexprj") +
-                   " is larger than 1 MiB, far more than a project file holds, so it was not read. Nothing was "
-                   "changed.");
-  Main().Show();
-  ws.VerifyExpectations();
-  EXPECT_EQ(toviku::CurDev.Name, device);
-  EXPECT_FALSE(Main().ToDoWriteCbx->Checked());
-  EXPECT_EQ(ProgCell(0), "3FFF");
-  EXPECT_EQ(ProjectFileName, Path("last.hexprj"));
+  ExpectRefused(text,
+                " is larger than 1 MiB, far more than a project file holds, so it was not read. Nothing was "
+                "changed.");
   EXPECT_TRUE(Read(Path("last.hexprj")) == text);
 }
 
