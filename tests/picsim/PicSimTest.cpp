@@ -707,8 +707,16 @@ TEST_F(SimTest, RandomGarbageNeverStopsTheServer) {
   // Some of it in plausible shapes: digits and command bytes.
   const char alphabet[] = "0123456789ABCDEFabcdefJje\x9A\xCA";
   for (int i = 0; i < 20000; ++i) garbage += alphabet[std::size_t(byte(rng)) % (sizeof alphabet - 1)];
+  const std::size_t settled = sim.Received() + garbage.size() + 1;
   SendRaw(garbage);
   SendRaw("J");
+  // Until the simulator has taken every byte and sent every reply: a slow
+  // turn of its thread must not leave a reply to the garbage for the
+  // register commands below to read.
+  for (int round = 0; !sim.WaitReceived(settled, std::chrono::milliseconds(200)); ++round) {
+    ASSERT_LT(round, 500) << "the simulator took " << sim.Received() << " of " << settled << " bytes";
+    Drain();
+  }
   Drain();
   EXPECT_TRUE(sim.Running());
   EXPECT_GT(sim.ViolationCount(), 100u);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -88,6 +89,8 @@ struct Chunk {
 
 struct Simulator::Impl {
   mutable std::mutex mu;
+  mutable std::condition_variable lineMoved;  // bytes read, or replies written
+  std::size_t received = 0;
 
   // The part and its chip.
   PicDevices::DevSpecs dev{};
@@ -768,6 +771,7 @@ struct Simulator::Impl {
         ssize_t n = ::read(master, buf.data(), buf.size());
         if (n > 0) {
           std::lock_guard lk(mu);
+          received += std::size_t(n);
           Clock::time_point at = Clock::now();
           for (ssize_t i = 0; i < n; ++i) {
             if (throttle) {
@@ -786,6 +790,7 @@ struct Simulator::Impl {
         std::lock_guard lk(mu);
         Drain(Clock::now());
       }
+      lineMoved.notify_all();
       if (idleError) {
         pollfd stop{stopRd, POLLIN, 0};
         if (::poll(&stop, 1, 5) > 0) return;
@@ -979,6 +984,16 @@ std::vector<std::string> Simulator::Violations() const {
   std::lock_guard lk(impl_->mu);
   return impl_->violations;
 }
+std::size_t Simulator::Received() const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->received;
+}
+
+bool Simulator::WaitReceived(std::size_t bytes, std::chrono::milliseconds limit) const {
+  std::unique_lock lk(impl_->mu);
+  return impl_->lineMoved.wait_for(lk, limit, [&] { return impl_->received >= bytes && impl_->out.empty(); });
+}
+
 std::size_t Simulator::ViolationCount() const {
   std::lock_guard lk(impl_->mu);
   return impl_->violationCount;

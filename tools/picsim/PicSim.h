@@ -152,6 +152,12 @@ class Simulator {
 
   std::vector<LogEntry> Log() const;
   void ClearLog();
+  // Bytes read from the line since the simulator was made.
+  std::size_t Received() const;
+  // Blocks until Received() reaches `bytes` and every reply due so far is on
+  // the line, or `limit` passes (false then). For tests that send what the
+  // log does not record; replies the far end does not read hold it back.
+  bool WaitReceived(std::size_t bytes, std::chrono::milliseconds limit) const;
   // Protocol violations seen, in order (the first 1000 are kept).
   std::vector<std::string> Violations() const;
   std::size_t ViolationCount() const;
