@@ -337,18 +337,9 @@ bool TImage::SetProperty(std::string_view name, const std::string& value) {
   return true;
 }
 
-// ---- characters ------------------------------------------------------------
-
 // ---- TEdit -----------------------------------------------------------------
 
 namespace {
-// The position of the character that holds byte `at`, or of the next one.
-int CharIndex(std::string_view s, size_t at) {
-  int n = 0;
-  for (size_t i = 0; i < at && i < s.size(); i += CharBytes(s, i)) ++n;
-  return n;
-}
-
 Widgetset& ClipboardHolder() {
   Widgetset* ws = Application().GetWidgetset();
   if (!ws) throw std::logic_error("no widgetset to hold the clipboard");
