@@ -337,18 +337,9 @@ bool TImage::SetProperty(std::string_view name, const std::string& value) {
   return true;
 }
 
-// ---- characters ------------------------------------------------------------
-
 // ---- TEdit -----------------------------------------------------------------
 
 namespace {
-// The position of the character that holds byte `at`, or of the next one.
-int CharIndex(std::string_view s, size_t at) {
-  int n = 0;
-  for (size_t i = 0; i < at && i < s.size(); i += CharBytes(s, i)) ++n;
-  return n;
-}
-
 Widgetset& ClipboardHolder() {
   Widgetset* ws = Application().GetWidgetset();
   if (!ws) throw std::logic_error("no widgetset to hold the clipboard");
@@ -495,21 +486,24 @@ void TEdit::InsertText(std::string_view s) {
   Commit(t, CharIndex(t, at + in.size()));
 }
 
+bool TEdit::CommandKey(uint16_t key, TShiftState shift) {
+  const bool ctrl = shift == ssCtrl, shifted = shift == ssShift;
+  // Shift+Delete, Ctrl+Insert and Shift+Insert are the older keys for cut,
+  // copy and paste; with a mask too, Shift+Delete cuts rather than blanks.
+  if (ctrl && key == 'A')
+    SelectAll();
+  else if ((ctrl && key == 'X') || (shifted && key == VK_DELETE))
+    CutToClipboard();
+  else if (ctrl && (key == 'C' || key == VK_INSERT))
+    CopyToClipboard();
+  else if ((ctrl && key == 'V') || (shifted && key == VK_INSERT))
+    PasteFromClipboard();
+  else
+    return false;
+  return true;
+}
+
 void TEdit::EditKey(uint16_t key, TShiftState shift) {
-  if (shift == ssCtrl) {
-    switch (key) {
-      case 'A':
-        return SelectAll();
-      case 'C':
-        return CopyToClipboard();
-      case 'X':
-        return CutToClipboard();
-      case 'V':
-        return PasteFromClipboard();
-      default:
-        break;
-    }
-  }
   const int len = CharCount(text_);
   const bool extend = (shift & ssShift) != 0;
   // Without Shift a selection collapses: Left and Right to the end they point at.
@@ -565,7 +559,7 @@ bool TEdit::UserKeyDown(uint16_t key, TShiftState shift) {
       Owner()->DialogKey(k);
       return;
     }
-    EditKey(k, shift);
+    if (!CommandKey(k, shift)) EditKey(k, shift);
   });
 }
 

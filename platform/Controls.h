@@ -262,6 +262,7 @@ class TEdit : public TControl {
   void ClearSelection();
   // The widgetset's clipboard. Copy and cut leave it alone when nothing is
   // selected; paste takes its first line and changes nothing when that is empty.
+  // Keys: Ctrl+X or Shift+Delete, Ctrl+C or Ctrl+Insert, Ctrl+V or Shift+Insert.
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
@@ -300,7 +301,7 @@ class TEdit : public TControl {
   explicit TEdit(Kind k) : TControl(k) {}
   // Text as this field would hold it (masks pad and cut; case rules apply).
   virtual std::string Normalize(const std::string& v) const;
-  virtual void EditKey(uint16_t key, TShiftState shift);  // editing, cursor and clipboard keys
+  virtual void EditKey(uint16_t key, TShiftState shift);  // editing and cursor keys
   virtual void EditChar(std::string_view ch);             // a character that passed the filters
   // The selection taken out (a mask blanks it), the caret at its start.
   virtual void RemoveSelection();
@@ -321,6 +322,8 @@ class TEdit : public TControl {
   int anchor_ = 0, caret_ = 0;
   int maxLength_ = 0;
   TEditCharCase charCase_ = TEditCharCase::ecNormal;
+  // Select All and the clipboard keys, the same in every field; false for any other key.
+  bool CommandKey(uint16_t key, TShiftState shift);
 };
 
 // Masked field: mask "AAAA;1;_" means four letter-or-digit positions, literals

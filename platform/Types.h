@@ -38,6 +38,7 @@ constexpr uint16_t VK_END = 35;
 constexpr uint16_t VK_HOME = 36;
 constexpr uint16_t VK_LEFT = 37;
 constexpr uint16_t VK_RIGHT = 39;
+constexpr uint16_t VK_INSERT = 45;
 constexpr uint16_t VK_DELETE = 46;
 
 // Modifier keys held during a key event (bit set).

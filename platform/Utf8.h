@@ -47,4 +47,12 @@ inline std::size_t CharOffset(std::string_view s, int pos) {
   return i;
 }
 
+// Position of the character that starts at byte `at`, or of the one after
+// when `at` falls inside a character (clamped to the text): CharOffset's inverse.
+inline int CharIndex(std::string_view s, std::size_t at) {
+  int n = 0;
+  for (std::size_t i = 0; i < at && i < s.size(); i += CharBytes(s, i)) ++n;
+  return n;
+}
+
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "platform/Controls.h"
+#include "platform/Utf8.h"
 
 namespace platform::qt {
 

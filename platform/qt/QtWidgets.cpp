@@ -40,7 +40,7 @@ uint16_t VirtualKey(int qtKey) {
     case Qt::Key_End:
       return VK_END;
     case Qt::Key_Insert:
-      return 45;
+      return VK_INSERT;
     default:
       return 0;
   }
@@ -60,7 +60,8 @@ bool IsShortcut(const QKeyEvent* e) {
   return (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
 }
 
-// Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V as the model's key codes; 0 for any other key.
+// Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+Insert as the model's key codes; 0
+// for any other key. Shift+Delete and Shift+Insert reach the model as keys.
 uint16_t SelectionKey(const QKeyEvent* e) {
   if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return 0;
   switch (e->key()) {
@@ -72,6 +73,8 @@ uint16_t SelectionKey(const QKeyEvent* e) {
       return 'X';
     case Qt::Key_V:
       return 'V';
+    case Qt::Key_Insert:
+      return VK_INSERT;
     default:
       return 0;
   }

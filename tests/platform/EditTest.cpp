@@ -136,6 +136,41 @@ TEST_F(EditTest, MaskedFieldBlanksAndOverwritesTheSelection) {
   RunCases(ws, *MainShown().Mask4, cases);
 }
 
+TEST_F(EditTest, ShiftDeleteCtrlInsertAndShiftInsertCutCopyAndPaste) {
+  const std::vector<SelectionCase> plain = {
+      {"Shift+Delete cuts the selection", "/dev/ttyS0", 5, 10, "old", Key(VK_DELETE, ssShift), "/dev/", 5, 0, "ttyS0",
+       1},
+      {"Shift+Delete cuts whole characters", "/home/j\xC3\xB6rg", 7, 9, "", Key(VK_DELETE, ssShift), "/home/jg", 7, 0,
+       "\xC3\xB6r", 1},
+      {"Shift+Delete without a selection cuts nothing and deletes nothing", "/dev/ttyS0", 3, 3, "old",
+       Key(VK_DELETE, ssShift), "/dev/ttyS0", 3, 0, "old", 0},
+      {"Ctrl+Insert copies the selection", "/dev/ttyS0", 0, 4, "old", Key(VK_INSERT, ssCtrl), "/dev/ttyS0", 0, 4,
+       "/dev", 0},
+      {"Ctrl+Insert without a selection keeps the clipboard", "/dev/ttyS0", 3, 3, "old", Key(VK_INSERT, ssCtrl),
+       "/dev/ttyS0", 3, 0, "old", 0},
+      {"Shift+Insert pastes over the selection", "/dev/ttyS0", 8, 10, "USB1", Key(VK_INSERT, ssShift), "/dev/ttyUSB1",
+       12, 0, "USB1", 1},
+      {"Shift+Insert pastes the first line, cut at MaxLength", "/dev/ttyS0", 8, 10, "USB12345\nmore",
+       Key(VK_INSERT, ssShift), "/dev/ttyUSB1", 12, 0, "USB12345\nmore", 1, 12},
+      {"Insert alone is no command", "/dev/ttyS0", 0, 4, "x", Key(VK_INSERT), "/dev/ttyS0", 0, 4, "x", 0},
+  };
+  RunCases(ws, *MainShown().Edit, plain);
+
+  // Mask4: "AAAA;1;_", upper case, hexadecimal digits, "%" and "'" typed only.
+  const std::vector<SelectionCase> masked = {
+      {"Shift+Delete copies the selection and blanks it", "12AB", 0, 2, "old", Key(VK_DELETE, ssShift), "__AB", 0, 0,
+       "12", 1},
+      {"Shift+Delete without a selection blanks nothing", "12AB", 2, 2, "old", Key(VK_DELETE, ssShift), "12AB", 2, 0,
+       "old", 0},
+      {"Ctrl+Insert copies", "12AB", 2, 4, "old", Key(VK_INSERT, ssCtrl), "12AB", 2, 2, "AB", 0},
+      {"Shift+Insert pastes through the key filter and the mask", "3FFF", 0, 4, "/dev/tovik-zx3C9q",
+       Key(VK_INSERT, ssShift), "DE3C", 4, 0, "/dev/tovik-zx3C9q", 1},
+      {"Shift+Insert of what the key filter discards changes nothing", "12AB", 1, 3, "xyz", Key(VK_INSERT, ssShift),
+       "12AB", 1, 2, "xyz", 0},
+  };
+  RunCases(ws, *MainShown().Mask4, masked);
+}
+
 TEST_F(EditTest, PositionsCountCharactersAndNoEditSplitsOne) {
   // "/home/jörg": ten characters, the o-umlaut two bytes of them. The plug
   // (U+1F50C) is four bytes. E0 80 80 (overlong), ED A0 80 (a surrogate) and

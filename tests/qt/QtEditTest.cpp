@@ -247,6 +247,53 @@ TEST_F(QtEditTest, ClipboardKeysUseTheSystemClipboard) {
   EXPECT_EQ(path_->text(), "/dev/ttyACM1");
 }
 
+TEST_F(QtEditTest, ShiftDeleteCtrlInsertAndShiftInsertCutCopyAndPaste) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QSignalSpy pathEdits(path_, &QLineEdit::textEdited), hexEdits(hex_, &QLineEdit::textEdited);
+  path_->setFocus();
+  QTest::keyClick(path_, Qt::Key_End);
+  QTest::keyClick(path_, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(path_, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(path_, Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), "S0");
+  EXPECT_EQ(form_->PathEdit->SelText(), "S0");
+  clipboard->setText("old");
+  QTest::keyClick(path_, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(clipboard->text(), "S0") << "the cut text is on the clipboard";
+  EXPECT_EQ(form_->PathEdit->Text(), "/dev/tty");
+  EXPECT_EQ(path_->text(), "/dev/tty");
+  EXPECT_EQ(form_->pathChanges, 1);
+  QTest::keyClick(path_, Qt::Key_Left);
+  clipboard->setText("old");
+  QTest::keyClick(path_, Qt::Key_Delete, Qt::ShiftModifier);  // no selection: nothing cut, nothing deleted
+  EXPECT_EQ(form_->PathEdit->Text(), "/dev/tty");
+  EXPECT_EQ(clipboard->text(), "old");
+  QTest::keyClick(path_, Qt::Key_End);
+  clipboard->setText("USB0\n");
+  QTest::keyClick(path_, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(form_->PathEdit->Text(), "/dev/ttyUSB0");
+  EXPECT_EQ(path_->text(), "/dev/ttyUSB0");
+  EXPECT_EQ(form_->pathChanges, 2);
+
+  hex_->setFocus();
+  clipboard->setText("/dev/tovik-zx3C9q");
+  QTest::keyClick(hex_, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(hex_, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(form_->HexEdit->Text(), "DE3C") << "the paste went through the key filter";
+  EXPECT_EQ(hex_->text(), "DE3C");
+  QTest::keyClick(hex_, Qt::Key_Home);
+  QTest::keyClick(hex_, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(hex_, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(hex_, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(clipboard->text(), "DE");
+  EXPECT_EQ(form_->HexEdit->Text(), "__3C");
+  EXPECT_EQ(hex_->text(), "__3C");
+  QTest::keyClick(hex_, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(hex_, Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), "__3C");
+  EXPECT_EQ(pathEdits.count() + hexEdits.count(), 0) << "Qt edited the text itself";
+}
+
 TEST_F(QtEditTest, MaskedFieldTypesAndPastesOverTheSelectionByItsRules) {
   hex_->setFocus();
   QTest::keyClick(hex_, Qt::Key_Home);
@@ -511,8 +558,6 @@ TEST_F(QtEditTest, QtsOwnEditingShortcutsChangeNothing) {
       {Qt::Key_Z, Qt::ControlModifier},  // undo and redo
       {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
       {Qt::Key_Y, Qt::ControlModifier},
-      {Qt::Key_Insert, Qt::ShiftModifier},  // paste, copy and cut on X11's keys
-      {Qt::Key_Delete, Qt::ShiftModifier},
   };
   for (QLineEdit* edit : {path_, hex_}) {
     TEdit& e = edit == path_ ? static_cast<TEdit&>(*form_->PathEdit) : *form_->HexEdit;
@@ -525,8 +570,6 @@ TEST_F(QtEditTest, QtsOwnEditingShortcutsChangeNothing) {
     for (const Shortcut& k : shortcuts) {
       SCOPED_TRACE(QKeySequence(k.key | k.mods).toString().toStdString());
       QTest::keyClick(edit, k.key, k.mods);
-      // Shift+Delete is the model's Delete: it takes the character at the caret.
-      if (k.key == Qt::Key_Delete && k.mods == Qt::ShiftModifier) continue;
       EXPECT_EQ(e.Text(), text);
       EXPECT_EQ(edit->text(), QString::fromStdString(text));
     }
