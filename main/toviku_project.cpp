@@ -56,7 +56,7 @@ void TMainForm::MainFormActivate(TObject*) {
 // ---- projects -----------------------------------------------------------------
 
 void TMainForm::ProjectLoadMenuItemClick(TObject*) {
-  if (OperationRunning()) return;  // the running operation owns the device and the boxes
+  if (RefusedWhileRunning("load a project")) return;  // the running operation owns the device and the boxes
   SavedDlgFileName = OpenDialog1->FileName();
   OpenDialog1->SetFilterIndex(2);
   OpenDialog1->SetFileName(ProjectFileName);
@@ -191,7 +191,7 @@ void TMainForm::SaveOscalMenuItemClick(TObject*) {
 }
 
 void TMainForm::LoadOscalMenuItemClick(TObject*) {
-  if (OperationRunning()) return;  // the running operation owns the images
+  if (RefusedWhileRunning("load a calibration file")) return;  // the running operation owns the images
   KeepFileName keep(*OpenDialog1, OpenDialog1->FileName());
   if (!OpenDialog1->Execute()) return;
 

@@ -138,7 +138,8 @@ TEST_F(Project, AFailingSaveLeavesWhatStoodThere) {
   Main().SaveDialog1->SetFileName(Path("kept.hex"));
   std::filesystem::create_directory(Path("p.hexprj"));
   ws.ExpectSaveDialog().Accept(Path("p.hexprj"));
-  ws.ExpectException("The project was not saved: Cannot open file \"" + Path("p.hexprj") + "\": Is a directory (error 21)");
+  ws.ExpectException("The project was not saved: Cannot open file \"" + Path("p.hexprj") +
+                     "\": Is a directory (error 21)");
   ProjectFileName = Path("before.hexprj");
   ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
   ws.VerifyExpectations();

@@ -204,11 +204,14 @@ TEST_F(PortMenu, ASaveIntoASettingsFileStartUpCouldNotReadSaysThePortWasNotSaved
            "and settings will not be saved over it.",
        "Cannot read file \"" + conf +
            "\": it is larger than 1 MiB, far more than any settings or project file holds (error 27)"},
-      {"fifo", "The settings file " + conf + " cannot be read: it is a FIFO, not a regular file. Settings will not be saved.",
+      {"fifo",
+       "The settings file " + conf +
+           " cannot be read: it is a FIFO, not a regular file. Settings will not be saved.",
        "Cannot open file \"" + conf + "\": it is a FIFO, not a regular file"}};
   if (::geteuid() != 0)  // root reads it all the same
     cases.push_back({"unreadable",
-                     "The settings file " + conf + " cannot be read: Permission denied (error 13). Settings will not be saved.",
+                     "The settings file " + conf +
+                         " cannot be read: Permission denied (error 13). Settings will not be saved.",
                      "Cannot open file \"" + conf + "\": Permission denied (error 13)"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
