@@ -185,6 +185,10 @@ class TMainForm : public platform::TForm {
   void HideAll();
   void UnHideAll();
   bool Aborted(bool Flag);
+  // While a chip operation runs (or stands paused): says so in a warning box
+  // that names `Action` ("load a file") and returns true; the caller then
+  // does nothing. Otherwise false, and nothing is shown.
+  bool RefusedWhileRunning(const std::string& Action);
 
   // ---- batch ------------------------------------------------------------------------
   bool NothingToDo();

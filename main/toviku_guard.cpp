@@ -4,6 +4,7 @@
 #include "dialogs/comms.h"
 #include "link/ProgrammerLink.h"
 #include "main/toviku.h"
+#include "platform/Dialogs.h"
 
 namespace toviku {
 
@@ -64,6 +65,13 @@ void TMainForm::UnHideAll() {
 bool TMainForm::Aborted(bool Flag) {
   if (Flag) UnHideAll();
   return Flag;
+}
+
+bool TMainForm::RefusedWhileRunning(const std::string& Action) {
+  if (!OperationRunning()) return false;
+  MessageDlg("An operation is running. Let it end, or Stop and Abort it, before you " + Action + ".",
+             TMsgDlgType::mtWarning, mbOK);
+  return true;
 }
 
 void TMainForm::StopBtnClick(TObject*) {

@@ -203,15 +203,17 @@ bool TMainForm::LoadPicFile(bool ShowResult, const std::string& Refused) {
   return true;
 }
 
+// The running operation owns the images, the boxes and the device: a load
+// under it would change what it reads or writes.
 void TMainForm::FileOpenMenuItemClick(TObject*) {
-  if (OperationRunning()) return;  // the running operation owns the images
+  if (RefusedWhileRunning("load a file")) return;
   if (NoTargetSelected()) return;
   OpenDialog1->SetFilterIndex(1);
   if (OpenDialog1->Execute()) LoadPicFile(true);
 }
 
 void TMainForm::ReLoadMenuItemClick(TObject*) {
-  if (OperationRunning()) return;
+  if (RefusedWhileRunning("reload the file")) return;
   if (NoTargetSelected()) return;
   if (HexFileName.empty()) {
     if (OpenDialog1->Execute()) LoadPicFile(true);

@@ -131,10 +131,8 @@ void TMainForm::MainFormShow(TObject*) {
 void TMainForm::MainFormCloseQuery(TObject*, bool& CanClose) {
   // The running loop processes events and still needs the port and these
   // windows; closing under it would pull the descriptor from the exchange.
-  if (OperationRunning()) {
+  if (RefusedWhileRunning("exit")) {
     CanClose = false;
-    MessageDlg("An operation is running. Let it end, or Stop and Abort it, before you exit.", TMsgDlgType::mtWarning,
-               mbOK);
     return;
   }
   if (MessageDlg("You really want to exit?", TMsgDlgType::mtInformation, mbYesNo) == mrNo) CanClose = false;

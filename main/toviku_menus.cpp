@@ -3,6 +3,7 @@
 #include "link/ProgrammerLink.h"
 #include "main/toviku.h"
 #include "platform/Dialogs.h"
+#include "platform/services/Exceptions.h"
 #include "platform/services/IniFile.h"
 #include "platform/services/Paths.h"
 
@@ -27,9 +28,19 @@ void TMainForm::SystemSelectPortMenuItemClick(TObject*) {
     PortReady = true;
     if (MessageDlg("Communication Port " + PortName + " initialised..." + " Save Settings ?... ",
                    TMsgDlgType::mtConfirmation, mbYesNo) == mrYes) {
-      IniFile ini(ConfFileName);
-      ini.WriteString("Main", "ComPort", PortName);
-      ini.UpdateFile();
+      // Each write rewrites the file: once the key is written, the port is saved.
+      bool saved = false;
+      try {
+        IniFile ini(ConfFileName);
+        ini.WriteString("Main", "ComPort", PortName);
+        saved = true;
+        ini.UpdateFile();
+      } catch (const EInOutError& e) {
+        if (saved) throw;
+        // The system's text names only the file (one that could not be read,
+        // say): it does not tell whether the port was saved.
+        throw EInOutError(e.ErrorCode(), "The port was not saved: " + e.Message());
+      }
     }
   } else {
     PortReady = false;

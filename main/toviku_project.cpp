@@ -56,7 +56,7 @@ void TMainForm::MainFormActivate(TObject*) {
 // ---- projects -----------------------------------------------------------------
 
 void TMainForm::ProjectLoadMenuItemClick(TObject*) {
-  if (OperationRunning()) return;  // the running operation owns the device and the boxes
+  if (RefusedWhileRunning("load a project")) return;  // the running operation owns the device and the boxes
   SavedDlgFileName = OpenDialog1->FileName();
   OpenDialog1->SetFilterIndex(2);
   OpenDialog1->SetFileName(ProjectFileName);
@@ -150,25 +150,31 @@ void TMainForm::SaveProjectAsMenuItemClick(TObject*) {
 
   // Keys of an existing project that are not rewritten stay in it; the
   // whole text is written once, so a failing save leaves the old file whole.
-  IniFile ini = IniFile::Detached(path);
-  ini.WriteString("Main", "PicDevice", DeviceComboBox->Text());
-  ini.WriteBool("Options", "Silent", SilentCbx->Checked());
-  ini.WriteBool("Options", "PMFromFile", PMFromFileCbx->Checked());
-  ini.WriteBool("Options", "DMFromFile", DMFromFileCbx->Checked());
-  ini.WriteBool("Options", "Zif", ZifRbtn1->Checked());
-  ini.WriteBool("Targets", "PrgMem", PrgMemTargetCbx->Checked());
-  ini.WriteBool("Targets", "DataMem", DataMemTargetCbx->Checked());
-  ini.WriteBool("Targets", "IDCode", IDCodeTargetCbx->Checked());
-  ini.WriteBool("Targets", "Config", ConfigTargetCbx->Checked());
-  ini.WriteBool("ToDo", "Read", ToDoReadCbx->Checked());
-  ini.WriteBool("ToDo", "Reload", ToDoReloadCbx->Checked());
-  ini.WriteBool("ToDo", "Erase", ToDoEraseCbx->Checked());
-  ini.WriteBool("ToDo", "Blanc", ToDoBlancCbx->Checked());
-  ini.WriteBool("ToDo", "Write", ToDoWriteCbx->Checked());
-  ini.WriteBool("ToDo", "Verify", ToDoVerifyCbx->Checked());
-  ini.WriteBool("ToDo", "Protect", ToDoProtectCbx->Checked());
-  ini.WriteString("Files", "Open", OpenDialog1->FileName());
-  SaveFileWhole(path, ini.Text());
+  try {
+    IniFile ini = IniFile::Detached(path);
+    ini.WriteString("Main", "PicDevice", DeviceComboBox->Text());
+    ini.WriteBool("Options", "Silent", SilentCbx->Checked());
+    ini.WriteBool("Options", "PMFromFile", PMFromFileCbx->Checked());
+    ini.WriteBool("Options", "DMFromFile", DMFromFileCbx->Checked());
+    ini.WriteBool("Options", "Zif", ZifRbtn1->Checked());
+    ini.WriteBool("Targets", "PrgMem", PrgMemTargetCbx->Checked());
+    ini.WriteBool("Targets", "DataMem", DataMemTargetCbx->Checked());
+    ini.WriteBool("Targets", "IDCode", IDCodeTargetCbx->Checked());
+    ini.WriteBool("Targets", "Config", ConfigTargetCbx->Checked());
+    ini.WriteBool("ToDo", "Read", ToDoReadCbx->Checked());
+    ini.WriteBool("ToDo", "Reload", ToDoReloadCbx->Checked());
+    ini.WriteBool("ToDo", "Erase", ToDoEraseCbx->Checked());
+    ini.WriteBool("ToDo", "Blanc", ToDoBlancCbx->Checked());
+    ini.WriteBool("ToDo", "Write", ToDoWriteCbx->Checked());
+    ini.WriteBool("ToDo", "Verify", ToDoVerifyCbx->Checked());
+    ini.WriteBool("ToDo", "Protect", ToDoProtectCbx->Checked());
+    ini.WriteString("Files", "Open", OpenDialog1->FileName());
+    SaveFileWhole(path, ini.Text());
+  } catch (const EInOutError& e) {
+    // The system's text names only the file (one that could not be read,
+    // say): it does not tell whether the project was saved.
+    throw EInOutError(e.ErrorCode(), "The project was not saved: " + e.Message());
+  }
   // Only a project that was saved becomes the current one: the settings
   // would otherwise name, at the next start, a file that holds no project.
   ProjectFileName = path;
@@ -185,7 +191,7 @@ void TMainForm::SaveOscalMenuItemClick(TObject*) {
 }
 
 void TMainForm::LoadOscalMenuItemClick(TObject*) {
-  if (OperationRunning()) return;  // the running operation owns the images
+  if (RefusedWhileRunning("load a calibration file")) return;  // the running operation owns the images
   KeepFileName keep(*OpenDialog1, OpenDialog1->FileName());
   if (!OpenDialog1->Execute()) return;
 

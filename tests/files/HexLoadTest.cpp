@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FilesFixture.h"
@@ -571,8 +572,9 @@ TEST_F(HexLoad, ReloadReadsTheOpenDialogsFile) {
   EXPECT_EQ(ws.Dialogs().size(), 1u);
 }
 
-// While a chip operation runs, the loads do nothing: the operation owns the
-// images, the device and the boxes. Saving and viewing stay possible.
+// While a chip operation runs, the loads say so and do nothing: the
+// operation owns the images, the device and the boxes. Saving and viewing
+// stay possible.
 TEST_F(HexLoad, LoadsDoNothingWhileAChipOperationRuns) {
   Use("12f629/675");
   Targets(true, false, false, false);
@@ -584,13 +586,21 @@ TEST_F(HexLoad, LoadsDoNothingWhileAChipOperationRuns) {
   ws.ClearRecords();
   {
     toviku::ChipOperation running;
-    for (platform::TMenuItem* item :
-         {Main().FileOpenMenuItem, Main().ReLoadMenuItem, Main().LoadOscalMenuItem, Main().ProjectLoadMenuItem}) {
+    const std::pair<platform::TMenuItem*, std::string> loads[] = {
+        {Main().FileOpenMenuItem, "load a file"},
+        {Main().ReLoadMenuItem, "reload the file"},
+        {Main().LoadOscalMenuItem, "load a calibration file"},
+        {Main().ProjectLoadMenuItem, "load a project"}};
+    for (const auto& [item, action] : loads) {
       SCOPED_TRACE(item->Name());
       ASSERT_TRUE(item->Enabled());
+      ws.ExpectMessage("An operation is running. Let it end, or Stop and Abort it, before you " + action + ".")
+          .OfType(platform::TMsgDlgType::mtWarning)
+          .WithButtons(platform::mbOK);
       ASSERT_TRUE(ws.Click(*item));
+      ws.VerifyExpectations();
     }
-    EXPECT_TRUE(ws.Boxes().empty());
+    EXPECT_EQ(ws.Boxes().size(), 4u);
     EXPECT_TRUE(ws.Dialogs().empty());
     EXPECT_EQ(ProgCell(0), "3FFF");
 

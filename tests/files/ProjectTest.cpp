@@ -11,6 +11,7 @@
 #include "FilesFixture.h"
 #include "images/ProgMem.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace filestest {
@@ -137,7 +138,8 @@ TEST_F(Project, AFailingSaveLeavesWhatStoodThere) {
   Main().SaveDialog1->SetFileName(Path("kept.hex"));
   std::filesystem::create_directory(Path("p.hexprj"));
   ws.ExpectSaveDialog().Accept(Path("p.hexprj"));
-  ws.ExpectException("Cannot open file \"" + Path("p.hexprj") + "\": Is a directory (error 21)");
+  ws.ExpectException("The project was not saved: Cannot open file \"" + Path("p.hexprj") +
+                     "\": Is a directory (error 21)");
   ProjectFileName = Path("before.hexprj");
   ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
   ws.VerifyExpectations();
@@ -156,7 +158,7 @@ TEST_F(Project, SaveAsOntoAFileOverTheBoundLeavesItAndTheCurrentProject) {
   const std::string text = "[Main]\nPicDevice=16f84\n; " + std::string(1u << 20, 'n') + "\n";
   const std::string big = Put("big.hexprj", text);
   ws.ExpectSaveDialog().Accept(big);
-  ws.ExpectException("Cannot read file \"" + big +
+  ws.ExpectException("The project was not saved: Cannot read file \"" + big +
                      "\": it is larger than 1 MiB, far more than any settings or project file holds (error 27)");
   ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
   ws.VerifyExpectations();
@@ -164,6 +166,44 @@ TEST_F(Project, SaveAsOntoAFileOverTheBoundLeavesItAndTheCurrentProject) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"big.hexprj"}));
   EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
   EXPECT_EQ(Main().SaveDialog1->FileName(), Path("kept.hex"));
+}
+
+// A file in the chosen place that is there but cannot be read is not
+// written over either; the report says the project was not saved, and why.
+TEST_F(Project, SaveAsOntoAFileThatCannotBeReadSaysTheProjectWasNotSaved) {
+  SaveAsEnabled();
+  struct Case {
+    const char* what;
+    std::string reason;  // after the path
+  };
+  std::vector<Case> cases = {{"fifo", "it is a FIFO, not a regular file"}};
+  if (::geteuid() != 0) cases.push_back({"unreadable", "Permission denied (error 13)"});  // root reads it all the same
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjectFileName = Path("before.hexprj");
+    const std::string path = Path(std::string(c.what) + ".hexprj");
+    const std::string text = "[Main]\nPicDevice=16f84\n";
+    if (std::string(c.what) == "fifo") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      Put(std::string(c.what) + ".hexprj", text);
+      ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    }
+    ws.ExpectSaveDialog().Accept(path);
+    ws.ExpectException("The project was not saved: Cannot open file \"" + path + "\": " + c.reason);
+    ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+    ws.VerifyExpectations();
+    EXPECT_EQ(ProjectFileName, Path("before.hexprj"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    if (std::string(c.what) == "fifo") {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+      EXPECT_EQ(st.st_mode & 07777, 0u);
+      ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+      EXPECT_EQ(Read(path), text);
+    }
+  }
 }
 
 TEST_F(Project, LoadRestoresTheProjectAndLoadsItsHexFile) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "GuardFixture.h"
 #include "images/ProgMem.h"
@@ -255,6 +256,77 @@ TEST_F(GuardTest, StopThenAbortEndsTheLoopAndStartIsEnabledAtOnceButStartsNothin
   EXPECT_EQ(Buttons(), kIdle);
   EXPECT_TRUE(sim.Log().empty()) << "the ignored Start sent nothing";
   EXPECT_TRUE(ws.Boxes().empty());
+}
+
+// Every load the File and Project menus offer, and Quit, chosen while a
+// batch stands paused: each says that an operation is running, shows no file
+// dialog and changes nothing; once the batch has ended, they act again.
+TEST_F(GuardTest, ALoadChosenWhileAnOperationStandsPausedSaysSoAndLoadsNothing) {
+  Use("12f629/675");  // a calibration word: Load Osccal is offered
+  toviku::TMainForm& f = Main();
+  ASSERT_TRUE(f.LoadOscalMenuItem->Enabled());
+  sim.SetProgramWord(0, 0x1234);
+  const std::string hex = home.Dir().File("a.hex");
+  TempDir::Write(hex, ":020000000528D1\n:00000001FF\n");
+  const std::string project = home.Dir().File("a.hexprj");
+  TempDir::Write(project, "[Main]\nPicDevice=16f84\n\n[Files]\nOpen=" + hex + "\n");
+  f.PrgMemTargetCbx->SetChecked(true);
+  f.OpenDialog1->SetFileName(hex);
+  ws.ExpectMessage("File loaded successfully");
+  ASSERT_TRUE(f.LoadPicFile(true));
+  ASSERT_EQ(ProgCell(0), "2805");
+  ASSERT_TRUE(f.ReLoadMenuItem->Enabled());
+  f.ProgEndMaskEdit->SetText("03FF");  // the whole program memory: the load set its end to the file's
+  toviku::ProjectFileName = project;
+  const std::string caption = f.Caption();
+  f.ToDoReadCbx->SetChecked(true);
+  Clear();
+
+  struct Entry {
+    platform::TMenuItem* item;
+    const char* action;
+  };
+  const Entry entries[] = {{f.FileOpenMenuItem, "load a file"},
+                           {f.ReLoadMenuItem, "reload the file"},
+                           {f.LoadOscalMenuItem, "load a calibration file"},
+                           {f.ProjectLoadMenuItem, "load a project"},
+                           {f.FileQuitMenuItem, "exit"}};
+  std::vector<std::string> refused;
+  ws.PostWhen([&] { return f.MsgLabel->Caption() == "Reading Program Memory ..." && f.ProgressBar->Position() > 0; },
+              [&] { ASSERT_TRUE(ws.Click(*f.StopBtn)); });
+  ws.PostWhen([&] { return Buttons() == kPaused; },
+              [&] {
+                for (const Entry& e : entries) {
+                  SCOPED_TRACE(e.item->Name());
+                  EXPECT_TRUE(e.item->Enabled()) << "the guard leaves the File and Project menus usable";
+                  ws.ExpectMessage(std::string("An operation is running. Let it end, or Stop and Abort it, "
+                                               "before you ") +
+                                   e.action + ".")
+                      .OfType(TMsgDlgType::mtWarning)
+                      .WithButtons(platform::mbOK);
+                  ASSERT_TRUE(ws.Click(*e.item));
+                  ws.VerifyExpectations();
+                  refused.push_back(e.action);
+                }
+                EXPECT_EQ(Buttons(), kPaused) << "still paused";
+                ASSERT_TRUE(ws.Click(*f.AbortBtn));
+              });
+  ASSERT_TRUE(ws.Click(*f.StartBtn));
+  ASSERT_EQ(refused.size(), std::size(entries));
+  EXPECT_EQ(Buttons(), kIdle);
+  EXPECT_TRUE(ws.Dialogs().empty()) << "no file dialog";
+  EXPECT_EQ(ProgCell(0), "1234") << "the chip's word the read took, not the file's";
+  EXPECT_EQ(toviku::CurDev.Name, "12f629/675");
+  EXPECT_EQ(f.Caption(), caption);
+  EXPECT_EQ(toviku::ProjectFileName, project);
+  EXPECT_EQ(f.OpenDialog1->FileName(), hex);
+  EXPECT_TRUE(f.Showing());
+  EXPECT_FALSE(platform::Application().Terminated());
+
+  // The guard has let go: the same entry loads again.
+  ws.ExpectMessage("File loaded successfully");
+  ASSERT_TRUE(ws.Click(*f.ReLoadMenuItem));
+  EXPECT_EQ(ProgCell(0), "2805");
 }
 
 TEST_F(GuardTest, ChipOperationMarksTheLineBusyForItsLifetimeAlsoWhenAnErrorEscapes) {

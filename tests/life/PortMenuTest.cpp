@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dialogs/comms.h"
 #include "dialogs/comselectu.h"
@@ -161,7 +162,8 @@ TEST_F(PortMenu, ASettingsFileThatCannotBeWrittenAfterYesIsReportedAndThePortSta
   std::filesystem::create_directories(home.ConfPath());
   ASSERT_NO_FATAL_FAILURE(SelectPort(other.SlavePath(), End::Ok, [&] {
     ExpectSaveQuestion(other.SlavePath(), mrYes);
-    ws.ExpectException(platform::EInOutError::FromErrno(EISDIR, "Cannot open file", home.ConfPath()).Message());
+    ws.ExpectException("The port was not saved: " +
+                       platform::EInOutError::FromErrno(EISDIR, "Cannot open file", home.ConfPath()).Message());
   }));
   EXPECT_EQ(pl::PortName, other.SlavePath());
   EXPECT_TRUE(pl::PortReady);
@@ -175,13 +177,78 @@ TEST_F(PortMenu, ASettingsFileOverTheBoundIsNotWrittenOverAfterYes) {
   home.Write(text);
   ASSERT_NO_FATAL_FAILURE(SelectPort(other.SlavePath(), End::Ok, [&] {
     ExpectSaveQuestion(other.SlavePath(), mrYes);
-    ws.ExpectException("Cannot read file \"" + home.ConfPath() +
+    ws.ExpectException("The port was not saved: Cannot read file \"" + home.ConfPath() +
                        "\": it is larger than 1 MiB, far more than any settings or project file holds (error 27)");
   }));
   EXPECT_TRUE(home.Text() == text);
   EXPECT_EQ(pl::PortName, other.SlavePath());
   EXPECT_TRUE(pl::PortReady);
   EXPECT_TRUE(Reaches(other));
+}
+
+// A settings file start-up could not read (one warning, the defaults) is not
+// read by Select Port's save either: the report says the port was not saved,
+// and why; the file stays as it was, and the new port is in use.
+TEST_F(PortMenu, ASaveIntoASettingsFileStartUpCouldNotReadSaysThePortWasNotSaved) {
+  const std::string conf = home.ConfPath();
+  const std::string big = "[Main]\nComPort=/dev/kept\n; " + std::string(1u << 20, 'n') + "\n";
+  struct Case {
+    const char* what;
+    std::string atStart;  // the start-up warning
+    std::string reason;   // the system's text in the report
+  };
+  std::vector<Case> cases = {
+      {"over 1 MiB",
+       "The settings file " + conf +
+           " is larger than 1 MiB, far more than a settings file holds, so it was not read. The defaults are used, "
+           "and settings will not be saved over it.",
+       "Cannot read file \"" + conf +
+           "\": it is larger than 1 MiB, far more than any settings or project file holds (error 27)"},
+      {"fifo",
+       "The settings file " + conf +
+           " cannot be read: it is a FIFO, not a regular file. Settings will not be saved.",
+       "Cannot open file \"" + conf + "\": it is a FIFO, not a regular file"}};
+  if (::geteuid() != 0)  // root reads it all the same
+    cases.push_back({"unreadable",
+                     "The settings file " + conf +
+                         " cannot be read: Permission denied (error 13). Settings will not be saved.",
+                     "Cannot open file \"" + conf + "\": Permission denied (error 13)"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Life::TearDown();
+    std::filesystem::remove_all(home.Folder());
+    std::filesystem::create_directories(home.Folder());
+    if (std::string(c.what) == "fifo") {
+      ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
+    } else {
+      TempDir::Write(conf, big);
+      if (std::string(c.what) == "unreadable") {
+        ASSERT_EQ(::chmod(conf.c_str(), 0), 0);
+      }
+    }
+    beforeWindows = [&] {
+      ws.ExpectMessage(c.atStart).OfType(TMsgDlgType::mtWarning).WithButtons(mbOK);
+      ExpectNoPort(home.DefaultPort());
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(std::nullopt));
+    ShowMain();
+    ASSERT_NO_FATAL_FAILURE(SelectPort(other.SlavePath(), End::Ok, [&] {
+      ExpectSaveQuestion(other.SlavePath(), mrYes);
+      ws.ExpectException("The port was not saved: " + c.reason);
+    }));
+    ws.VerifyExpectations();
+    EXPECT_EQ(pl::PortName, other.SlavePath());
+    EXPECT_TRUE(pl::PortReady);
+    EXPECT_TRUE(Reaches(other));
+    struct stat st {};
+    ASSERT_EQ(::stat(conf.c_str(), &st), 0);
+    if (std::string(c.what) == "fifo") {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+      ASSERT_EQ(::chmod(conf.c_str(), 0600), 0);
+      EXPECT_TRUE(TempDir::Read(conf) == big);
+    }
+  }
 }
 
 TEST_F(PortMenu, InitPortReopensThePortAndReportsEitherOutcome) {
