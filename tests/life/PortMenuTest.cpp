@@ -305,8 +305,8 @@ class HeldPort : public Life {
     beforeWindows = [&] {
       theirs = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
       ASSERT_GE(theirs, 0);
-      if (hold == Hold::Flock) ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
-      if (hold == Hold::Exclusive) ASSERT_EQ(::ioctl(theirs, TIOCEXCL), 0);
+      const int took = hold == Hold::Flock ? ::flock(theirs, LOCK_EX | LOCK_NB) : ::ioctl(theirs, TIOCEXCL);
+      ASSERT_EQ(took, 0);
       ExpectNoPort(sim.SlavePath());
     };
     ASSERT_NO_FATAL_FAILURE(Start("[Main]\nComPort=@PTY@\nPicDevice=16f84\n"));
@@ -322,7 +322,9 @@ class HeldPort : public Life {
     EXPECT_EQ(exclusive != 0, hold == Hold::Exclusive) << "their line's mode is as they set it";
 
     // The simulator keeps the line open, so exclusive mode outlives a bare close.
-    if (hold == Hold::Exclusive) ASSERT_EQ(::ioctl(theirs, TIOCNXCL), 0);
+    if (hold == Hold::Exclusive) {
+      ASSERT_EQ(::ioctl(theirs, TIOCNXCL), 0);
+    }
     ::close(theirs);
     ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");
     ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
