@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/Utf8.h"
+
 namespace ProgrammerLink {
 
 std::string PortName;
@@ -18,7 +20,7 @@ int32_t PortHandle = 0;
 
 namespace {
 
-constexpr std::size_t MaxText = 255;                         // the port path and the login name are short strings
+constexpr std::size_t MaxText = 255;                         // [bytes] the port path and the login name
 constexpr auto ReadWindow = std::chrono::milliseconds(200);  // one VTIME of 2 tenths
 
 constexpr uint8_t CmdRead = 0x65;   // 'e'
@@ -38,6 +40,14 @@ int HexValue(uint8_t c) {
 }
 
 bool IsOpen() { return PortHandle > 0; }
+
+// A line in exclusive mode belongs to whoever set it (a terminal program that does
+// without the flock); root would pass the kernel's refusal by, so the mode is asked
+// for. A kernel that cannot answer leaves the flock and TIOCEXCL to guard the line.
+bool HeldExclusive(int fd) {
+  int exclusive = 0;
+  return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
 
 // Two programs on one programmer would interleave their commands and read each
 // other's replies, so the port is held alone: flock() is what serial programs on
@@ -78,9 +88,19 @@ bool ValueCommand(uint8_t reg, uint8_t value, uint8_t command) {
 
 }  // namespace
 
+std::string PortPath(const std::string& text) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t n = platform::CharBytes(text, end);
+    if (end + n > MaxText) break;
+    end += n;
+  }
+  return text.substr(0, end);
+}
+
 bool PortOpen(const std::string& path) {
   if (IsOpen()) LetGo(PortHandle);
-  const std::string device = path.substr(0, MaxText);
+  const std::string device = PortPath(path);
   // A NUL inside the text would make open() see a different, shorter path.
   if (device.find('\0') != std::string::npos) {
     PortHandle = -1;
@@ -96,6 +116,11 @@ bool PortOpen(const std::string& path) {
   if (fd >= 0 && !isatty(fd)) {
     // A mistyped path to a regular file or /dev/null would take the
     // programmer's commands without a word; only a terminal is a serial line.
+    close(fd);
+    fd = -1;
+  }
+  if (fd >= 0 && HeldExclusive(fd)) {
+    // Not ours: its mode stays as its owner set it, so no TIOCNXCL here.
     close(fd);
     fd = -1;
   }

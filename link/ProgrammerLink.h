@@ -9,19 +9,26 @@
 namespace ProgrammerLink {
 
 // Port state shared with the rest of the program (all zero/empty at start).
-extern std::string PortName;  // device path, at most 255 characters
+extern std::string PortName;  // device path, at most 255 bytes of whole characters (PortPath)
 extern bool PortReady;        // user-level "port initialised"; never touched here
 extern int32_t PortHandle;    // open exactly when > 0; -1 after a failed open or a close
 
-// Closes any open descriptor, opens and configures the path (9600 8N1, raw,
-// VMIN 0 / VTIME 2). True once open() succeeded on a terminal; attribute
+// The path PortOpen opens for `text`: its longest start of at most 255 bytes
+// that ends on a whole character (platform/Utf8.h), so no character is split.
+// Whatever keeps or shows the port's path keeps this, so it names what is opened.
+std::string PortPath(const std::string& text);
+
+// Closes any open descriptor, opens and configures PortPath(path) (9600 8N1,
+// raw, VMIN 0 / VTIME 2). True once open() succeeded on a terminal; attribute
 // failures are ignored. A path that is no terminal (regular file, folder,
-// /dev/null) is closed again unwritten: false, -1. The port is held alone
-// (flock LOCK_EX, then TIOCEXCL): one that another program or descriptor holds
-// is refused the same way, and PortClose lets it go again.
-// The path is cut to 255 characters; one holding a NUL is refused (false, -1).
+// /dev/null) is opened, found no terminal and closed again unwritten: false,
+// -1. The port is held alone (flock LOCK_EX, then TIOCEXCL): a line already in
+// exclusive mode (TIOCGEXCL), whoever runs the program, or one that another
+// program or descriptor holds is refused the same way, its mode left as it
+// was; PortClose lets our own go again. A path holding a NUL is refused (false, -1).
 bool PortOpen(const std::string& path);
-// True and the descriptor closed when open; false and nothing done otherwise.
+// True and the descriptor closed when open, its exclusive mode lifted first
+// (TIOCNXCL); false and nothing done otherwise.
 bool PortClose();
 // One write() of one byte; false when closed or not exactly one byte went out.
 bool PortWriteByte(uint8_t b);

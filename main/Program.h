@@ -12,6 +12,8 @@ void InitModules();
 // the application's main window. The application must be initialised.
 void CreateWindows();
 // The whole program: modules, application, windows, event loop, finalisation.
+// However it ends (also through an error it throws), the port is let go as
+// "Release Port" does.
 void MainProgram(platform::Widgetset& ws);
 
 }  // namespace program

@@ -14,7 +14,6 @@
 #include "platform/services/Conversions.h"
 #include "platform/services/Exceptions.h"
 #include "platform/services/IniFile.h"
-#include "platform/services/Paths.h"
 
 namespace toviku {
 
@@ -84,7 +83,7 @@ void TMainForm::MainFormCreate(TObject*) {
   }
   const Settings conf(ini.get());
 
-  ProgrammerLink::PortName = CutPath(conf.String("Main", "ComPort", DefaultPortName));
+  ProgrammerLink::PortName = ProgrammerLink::PortPath(conf.String("Main", "ComPort", DefaultPortName));
   comms::CommsFormTop = conf.Integer("Place", "ATop", 0);
   comms::CommsFormLeft = conf.Integer("Place", "ALeft", 0);
   DataMem::DataMemFormTop = conf.Integer("Place", "DTop", 0);

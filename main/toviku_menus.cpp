@@ -5,7 +5,6 @@
 #include "platform/Dialogs.h"
 #include "platform/services/Exceptions.h"
 #include "platform/services/IniFile.h"
-#include "platform/services/Paths.h"
 
 namespace toviku {
 
@@ -22,8 +21,9 @@ void TMainForm::SystemSelectPortMenuItemClick(TObject*) {
   comselectu::ComSelectDlg->ComNameEdit->SetText(PortName);
   comselectu::ComSelectDlg->ShowModal();
   if (comselectu::ComSelectDlg->ModalResult() != mrOk) return;
-  // From here on the new path is in use, whether it opens or not.
-  PortName = CutPath(comselectu::ComSelectDlg->ComNameEdit->Text());
+  // From here on the new path is in use, whether it opens or not; it is what
+  // is opened, named and saved, and what the dialog shows next time.
+  PortName = ProgrammerLink::PortPath(comselectu::ComSelectDlg->ComNameEdit->Text());
   if (ProgrammerLink::PortOpen(PortName)) {
     PortReady = true;
     if (MessageDlg("Communication Port " + PortName + " initialised..." + " Save Settings ?... ",

@@ -173,6 +173,14 @@ TEST_F(Life, APortPathIsCutTo255Characters) {
   EXPECT_EQ(pl::PortName, longPath.substr(0, 255));
 }
 
+TEST_F(Life, APortPathFromTheSettingsIsCutBeforeACharacterTheCutWouldSplit) {
+  const std::string start = home.Missing() + std::string(254 - home.Missing().size(), 'x');
+  ASSERT_EQ(start.size(), 254u);
+  beforeWindows = [&] { ExpectNoPort(start); };
+  ASSERT_NO_FATAL_FAILURE(Start("[Main]\nComPort=" + start + "öö\n"));
+  EXPECT_EQ(pl::PortName, start);
+}
+
 TEST_F(Life, TheMainWindowOpensAtItsRememberedPlaceOnEveryShow) {
   ASSERT_NO_FATAL_FAILURE(Start("[Main]\nComPort=@PTY@\n\n[Place]\nProgTop=30\nProgLeft=45\n"));
   ShowMain();

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,13 +149,35 @@ TEST_F(PortMenu, SelectPortCancelledOrClosedChangesNothing) {
   EXPECT_TRUE(ws.Boxes().empty());
 }
 
-TEST_F(PortMenu, SelectPortCutsThePathTo255Characters) {
-  const std::string link = home.Dir().File(std::string(255 - home.Dir().Path().size() - 1, 'p'));
-  ASSERT_EQ(link.size(), 255u);
-  ASSERT_EQ(::symlink(other.SlavePath().c_str(), link.c_str()), 0);
-  ASSERT_NO_FATAL_FAILURE(SelectPort(link + "/beyond", End::Ok, [&] { ExpectSaveQuestion(link, mrNo); }));
-  EXPECT_EQ(pl::PortName, link);
-  EXPECT_TRUE(Reaches(other));
+// The dialog takes any length; what is opened, named, saved and shown at the
+// next showing is one and the same cut: at most 255 bytes, no character split.
+TEST_F(PortMenu, SelectPortCutsThePathTo255BytesOfWholeCharacters) {
+  struct Case {
+    std::size_t before;  // bytes of the path up to `tail`
+    std::string tail;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {255, "/beyond", 255},
+      {254, "öö", 254},
+      {253, "öö", 255},
+      {252, "😀x", 252},
+  };
+  const std::string& dir = home.Dir().Path();
+  ASSERT_LT(dir.size(), 240u) << "no room for a link name in " << dir;
+  char fill = 'p';
+  for (const Case& c : cases) {
+    const std::string text = dir + "/" + std::string(c.before - dir.size() - 1, fill++) + c.tail;
+    const std::string link = text.substr(0, c.kept);
+    SCOPED_TRACE(link);
+    ASSERT_EQ(::symlink(other.SlavePath().c_str(), link.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(SelectPort(text, End::Ok, [&] { ExpectSaveQuestion(link, mrYes); }));
+    EXPECT_EQ(pl::PortName, link);
+    EXPECT_TRUE(Reaches(other));
+    EXPECT_EQ(home.Text(), Replace(kSettings, "@PTY@", link));
+    ASSERT_NO_FATAL_FAILURE(SelectPort(sim.SlavePath(), End::Cancel));
+    EXPECT_EQ(preset, link) << "the dialog shows the path in use";
+  }
 }
 
 TEST_F(PortMenu, ASettingsFileThatCannotBeWrittenAfterYesIsReportedAndThePortStays) {
@@ -337,40 +360,61 @@ TEST_F(PortMenu, APathThatIsNoTerminalIsClosedAgainUnwritten) {
 // Another program holds the programmer's port at start-up: the same report as a port
 // that does not open. Once it lets go, "Init Port" gets the port, and from then on a
 // second program is refused until "Release Port" or the exit lets the port go.
-TEST_F(Life, APortHeldByAnotherProgramIsNotOpenedAndThisOneHoldsItsOwnAlone) {
-  namespace so = secondopener;
-  int theirs = -1;
-  beforeWindows = [&] {
-    theirs = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(theirs, 0);
-    ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
-    ExpectNoPort(sim.SlavePath());
+class HeldPort : public Life {
+ protected:
+  enum class Hold {
+    Flock,      // a program keeping the agreement on serial ports
+    Exclusive,  // a terminal program that set exclusive mode and took no flock
   };
-  ASSERT_NO_FATAL_FAILURE(Start("[Main]\nComPort=@PTY@\nPicDevice=16f84\n"));
-  ShowMain();
-  EXPECT_FALSE(pl::PortReady);
-  EXPECT_EQ(pl::PortHandle, -1);
-  ExpectPlain("Communication Port " + sim.SlavePath() + " NOT initialised...");
-  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
-  EXPECT_FALSE(pl::PortReady);
-  ws.VerifyExpectations();
+  void HeldByAnotherProgram(Hold hold) {
+    namespace so = secondopener;
+    int theirs = -1;
+    beforeWindows = [&] {
+      theirs = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      ASSERT_GE(theirs, 0);
+      const int took = hold == Hold::Flock ? ::flock(theirs, LOCK_EX | LOCK_NB) : ::ioctl(theirs, TIOCEXCL);
+      ASSERT_EQ(took, 0);
+      ExpectNoPort(sim.SlavePath());
+    };
+    ASSERT_NO_FATAL_FAILURE(Start("[Main]\nComPort=@PTY@\nPicDevice=16f84\n"));
+    ShowMain();
+    EXPECT_FALSE(pl::PortReady);
+    EXPECT_EQ(pl::PortHandle, -1);
+    ExpectPlain("Communication Port " + sim.SlavePath() + " NOT initialised...");
+    ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+    EXPECT_FALSE(pl::PortReady);
+    ws.VerifyExpectations();
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(theirs, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive != 0, hold == Hold::Exclusive) << "their line's mode is as they set it";
 
-  ::close(theirs);
-  ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");
-  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
-  EXPECT_TRUE(pl::PortReady);
-  EXPECT_TRUE(pl::RegWrite(0x3A, 0x5C) && sim.Register(0x3A) == 0x5C);
-  EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::LinkRefused) << "a second copy of the program";
+    // The simulator keeps the line open, so exclusive mode outlives a bare close.
+    if (hold == Hold::Exclusive) {
+      ASSERT_EQ(::ioctl(theirs, TIOCNXCL), 0);
+    }
+    ::close(theirs);
+    ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");
+    ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+    EXPECT_TRUE(pl::PortReady);
+    EXPECT_TRUE(pl::RegWrite(0x3A, 0x5C) && sim.Register(0x3A) == 0x5C);
+    EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::LinkRefused) << "a second copy of the program";
 
-  ExpectPlain("Communication Port " + sim.SlavePath() + " Released");
-  ASSERT_TRUE(ws.Click(*Main().SystemReleasePortMenuItem));
-  EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::GotIn) << "after Release Port";
+    ExpectPlain("Communication Port " + sim.SlavePath() + " Released");
+    ASSERT_TRUE(ws.Click(*Main().SystemReleasePortMenuItem));
+    EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::GotIn) << "after Release Port";
 
-  ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");
-  ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
-  EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::LinkRefused);
-  ASSERT_NO_FATAL_FAILURE(CloseAnswering(mrYes));
-  EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::GotIn) << "after the exit";
+    ExpectPlain("Communication Port " + sim.SlavePath() + " initialised...");
+    ASSERT_TRUE(ws.Click(*Main().SystemInitPortMenuItem));
+    EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::LinkRefused);
+    ASSERT_NO_FATAL_FAILURE(CloseAnswering(mrYes));
+    EXPECT_EQ(so::Try(sim.SlavePath(), so::How::LinkPortOpen), so::GotIn) << "after the exit";
+  }
+};
+
+TEST_F(HeldPort, APortHeldByAnotherProgramIsNotOpenedAndThisOneHoldsItsOwnAlone) { HeldByAnotherProgram(Hold::Flock); }
+
+TEST_F(HeldPort, ALineAnotherProgramPutInExclusiveModeIsNotOpenedWhoeverRunsThisOne) {
+  HeldByAnotherProgram(Hold::Exclusive);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
@@ -159,6 +160,26 @@ TEST_F(LinkSimTest, APortAnotherProgramHoldsIsNotOpened) {
   ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
   EXPECT_FALSE(pl::PortOpen(sim.SlavePath()));
   EXPECT_EQ(pl::PortHandle, -1);
+  ::close(theirs);
+  EXPECT_TRUE(pl::PortOpen(sim.SlavePath()));
+  EXPECT_GT(pl::PortHandle, 0);
+}
+
+// A terminal program that set exclusive mode and took no flock: the line is not
+// opened, also by root, whom the kernel lets by, and the mode stays as that
+// program set it once the link has given up.
+TEST_F(LinkSimTest, ALineInExclusiveModeIsNotOpenedAndKeepsItsMode) {
+  pl::PortClose();
+  const int theirs = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(theirs, 0);
+  ASSERT_EQ(::ioctl(theirs, TIOCEXCL), 0);
+  EXPECT_FALSE(pl::PortOpen(sim.SlavePath()));
+  EXPECT_EQ(pl::PortHandle, -1);
+  EXPECT_FALSE(pl::PortClose()) << "nothing of it is held";
+  int exclusive = 0;
+  ASSERT_EQ(::ioctl(theirs, TIOCGEXCL, &exclusive), 0);
+  EXPECT_NE(exclusive, 0) << "their exclusive mode is kept";
+  ASSERT_EQ(::ioctl(theirs, TIOCNXCL), 0);
   ::close(theirs);
   EXPECT_TRUE(pl::PortOpen(sim.SlavePath()));
   EXPECT_GT(pl::PortHandle, 0);

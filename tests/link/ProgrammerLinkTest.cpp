@@ -368,21 +368,71 @@ TEST(LinkPort, ClosedPortSendsNothingAndFailsEveryOperation) {
   EXPECT_EQ(peer.Drain(), "");
 }
 
-TEST(LinkPort, PathIsCutTo255Characters) {
+// The cut keeps whole characters; a byte that makes no character counts as
+// one of its own, as the edit fields count them.
+TEST(LinkPort, PortPathIsTheLongestStartOfAtMost255BytesOfWholeCharacters) {
+  const auto times = [](const std::string& piece, int n) {
+    std::string s;
+    while (n-- > 0) s += piece;
+    return s;
+  };
+  const auto a = [&](int n) { return times("a", n); };
+  struct Case {
+    std::string text, path;
+  };
+  const Case cases[] = {
+      {"/dev/ttyS0", "/dev/ttyS0"},
+      {"", ""},
+      {a(300), a(255)},
+      {"/" + a(253) + "öö", "/" + a(253)},        // the first ö would take bytes 255 and 256
+      {"/" + a(252) + "öö", "/" + a(252) + "ö"},  // an ö that ends on byte 255 stays
+      {"/" + a(252) + "€", "/" + a(252)},         // three bytes over the cut
+      {"/" + a(250) + "😀x", "/" + a(250) + "😀"},  // a four-byte character ending on byte 255
+      {"/" + a(251) + "😀", "/" + a(251)},
+      {"/" + a(253) + "😀", "/" + a(253)},
+      {times("😀", 64), times("😀", 63)},
+      {"/" + a(253) + "\xFF\xFE", "/" + a(253) + "\xFF"},    // lone bytes: one character each
+      {"/" + a(253) + "\xC3" + "a", "/" + a(253) + "\xC3"},  // a lead byte with no follower
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pl::PortPath(c.text), c.path);
+    EXPECT_LE(pl::PortPath(c.text).size(), 255u);
+  }
+}
+
+// PortOpen opens that cut, never the text past it nor a split character.
+TEST(LinkPort, PathIsCutTo255BytesOfWholeCharacters) {
   ClosePort();
   PtyPeer peer;
   const TempDir scratch("tovik-link");
   const std::string& dir = scratch.Path();
-  ASSERT_LT(dir.size(), 254u) << "no room for a link name in " << dir;
-  const std::string link = dir + "/" + std::string(255 - dir.size() - 1, 'p');
-  ASSERT_EQ(link.size(), 255u);
-  ASSERT_EQ(symlink(peer.SlavePath().c_str(), link.c_str()), 0);
-  // Whatever follows the 255th character is not part of the path.
-  EXPECT_TRUE(pl::PortOpen(link + "/not-a-directory"));
-  EXPECT_GT(pl::PortHandle, 0);
-  EXPECT_TRUE(pl::PortWriteByte('7'));
-  EXPECT_EQ(peer.Take(1), "7");
-  ClosePort();
+  ASSERT_LT(dir.size(), 240u) << "no room for a link name in " << dir;
+  struct Case {
+    std::size_t before;  // bytes of the path up to `tail`
+    std::string tail;
+    std::size_t kept;  // bytes that name the port
+  };
+  const Case cases[] = {
+      {255, "/not-a-directory", 255},  // whatever follows the 255th byte is not part of the path
+      {254, "öö", 254},                // not the ö's first byte alone
+      {253, "öö", 255},
+      {253, "€", 253},
+      {252, "😀x", 252},
+      {251, "😀x", 255},
+  };
+  char fill = 'p';
+  for (const Case& c : cases) {
+    const std::string text = dir + "/" + std::string(c.before - dir.size() - 1, fill++) + c.tail;
+    const std::string link = text.substr(0, c.kept);
+    SCOPED_TRACE(link);
+    ASSERT_EQ(symlink(peer.SlavePath().c_str(), link.c_str()), 0);
+    EXPECT_TRUE(pl::PortOpen(text));
+    EXPECT_GT(pl::PortHandle, 0);
+    EXPECT_TRUE(pl::PortWriteByte('7'));
+    EXPECT_EQ(peer.Take(1), "7");
+    ClosePort();
+  }
 }
 
 TEST(LinkPort, PathWithNulCharacterIsRefused) {

@@ -2,7 +2,15 @@
 // filters and the menu entries that show the other windows.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,6 +63,76 @@ TEST(ProgramBody, RunsTheEventLoopUntilTheMainWindowCloses) {
   EXPECT_TRUE(Application().Terminated());
   ws.VerifyExpectations();
   ResetPlatform();
+}
+
+// ---- every way out lets the port go ------------------------------------------
+
+// Whether the line still refuses openers: a plain open gets EBUSY, or, for root,
+// whom the kernel lets by, the line says it is in exclusive mode.
+bool LineExclusive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EBUSY;
+  int exclusive = 0;
+  const bool asked = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+  ::close(fd);
+  return asked && exclusive != 0;
+}
+
+// The simulator keeps its side of the line open, as a getty would: a bare close
+// leaves the exclusive mode on it.
+class ProgramEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPlatform();
+    ASSERT_TRUE(sim.Start());
+    home.Write("[Main]\nComPort=" + sim.SlavePath() + "\n");
+  }
+  void TearDown() override {
+    ProgrammerLink::PortClose();
+    sim.Stop();
+    ResetPlatform();
+  }
+  apptest::SettingsHome home;
+  picsim::Simulator sim{"16f628a"};
+  headless::Headless ws;
+};
+
+TEST_F(ProgramEnd, CancelInAnExceptionReportEndsTheProgramAndLetsThePortGo) {
+  bool heldWhileRunning = false;
+  ws.SetMainLoop([&] {
+    heldWhileRunning = ProgrammerLink::PortHandle > 0 && LineExclusive(sim.SlavePath());
+    toviku::MainForm->ConfigMaskEdit->SetText("3F_1");
+    ws.ExpectException("\"$3F_1\" is an invalid integer").Answer(mrCancel);
+    ws.Click(*toviku::MainForm->ExpandConfigBtn);
+  });
+  program::MainProgram(ws);
+  EXPECT_TRUE(heldWhileRunning);
+  EXPECT_TRUE(Application().Terminated());
+  ws.VerifyExpectations();
+  EXPECT_EQ(ProgrammerLink::PortHandle, -1);
+  EXPECT_FALSE(LineExclusive(sim.SlavePath()));
+}
+
+// exit() from inside the loop (Qt's way out when the display goes away) runs no
+// destructor of the program body; the port is let go all the same.
+TEST_F(ProgramEnd, AnExitFromInsideTheEventLoopLetsThePortGo) {
+  std::fflush(nullptr);  // the child must not write the parent's buffers again
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ws.SetMainLoop([] {
+      if (ProgrammerLink::PortHandle <= 0) ::_exit(2);
+      std::exit(0);
+    });
+    program::MainProgram(ws);
+    ::_exit(3);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "2: the port was not open in the loop; 3: the loop returned";
+  EXPECT_FALSE(LineExclusive(sim.SlavePath()));
 }
 
 // ---- Delay and Work ---------------------------------------------------------
