@@ -21,9 +21,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -845,4 +847,89 @@ TEST(SaveFileWhole, KeepsTheAccessAclAndAddsNone) {
     EXPECT_EQ(after.st_mode & 07777, c.mode) << std::oct << (after.st_mode & 07777);
   }
   EXPECT_EQ(EntriesOf(folder), 1u) << "no new file left behind";
+}
+
+namespace {
+
+bool WriteProc(const std::string& file, const std::string& text) {
+  std::ofstream out(file);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// Runs `body` in a user namespace of its own that maps only the process's
+// user and group, as 0 (as `unshare -r` does); 90 where it cannot be made.
+int InUserNamespace(const std::function<int()>& body) {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  // After a change of user the process's own /proc files are root's.
+  if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0) return 90;
+  if (!WriteProc("/proc/self/setgroups", "deny") || !WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+      !WriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+    return 91;
+  return body();
+}
+
+// Why `who` may not make a user namespace; empty where they may.
+std::string UserNamespaceRefused(const User& who) {
+  const int code = InChild([] { return ::unshare(CLONE_NEWUSER) == 0 ? 0 : errno; }, who);
+  return code == 0 ? std::string() : "user namespaces are refused here (unshare: " + ErrnoText(code) + ")";
+}
+
+// `file`, saved by `saver` in a user namespace, is written in place, with
+// its owner, group, mode and ACL as they were.
+void ExpectSavedInPlaceInAUserNamespace(const std::string& file, const User& saver) {
+  const struct stat before = Stat(file);
+  const std::optional<std::string> acl = AclOf(file);
+  EXPECT_EQ(InChild([&] { return InUserNamespace([&] { return SaveExpecting(file, "new text\n", 0); }); }, saver), 0);
+  const struct stat after = Stat(file);
+  EXPECT_EQ(TempDir::Read(file), "new text\n");
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  EXPECT_EQ(AclOf(file), acl);
+  EXPECT_EQ(EntriesOf(std::filesystem::path(file).parent_path()), 1u) << "no new file left behind";
+}
+
+// The saver: the user nobody, of the group users too, when root runs the
+// test, else the runner.
+const User kSaver{kNobody, kNogroup, {kUsers}};
+
+}  // namespace
+
+// In a user namespace (a rootless container), an owner, group or ACL entry
+// that it does not map cannot be given to the new file: the old file is
+// written in place, where it may be written.
+TEST(SaveFileWhole, InAUserNamespaceAFileOfAnOwnerItDoesNotMapIsWrittenInPlace) {
+  if (!Root()) GTEST_SKIP() << "a file of another user that the runner may write needs root; the root run covers this";
+  if (const std::string why = UserNamespaceRefused(kSaver); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string folder = dir.File("shared"), file = folder + "/chip.hex";
+  MakeFolder(folder, 0777);  // not sticky: a new file could take the old one's place
+  MakeFile(file, "old text\n", 0666, kOther, kOther);
+  ExpectSavedInPlaceInAUserNamespace(file, kSaver);
+}
+
+TEST(SaveFileWhole, InAUserNamespaceAFileOfAGroupItDoesNotMapIsWrittenInPlace) {
+  const std::optional<gid_t> group = SecondGroup();
+  if (!group) GTEST_SKIP() << "the runner belongs to no group but its own; the root run covers this";
+  if (const std::string why = UserNamespaceRefused(kSaver); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string file = dir.File("chip.hex");
+  MakeFile(file, "old text\n", 0640, Root() ? kNobody : uid_t(-1), *group);
+  ExpectSavedInPlaceInAUserNamespace(file, kSaver);
+}
+
+TEST(SaveFileWhole, InAUserNamespaceAFileWhoseAclNamesAUserItDoesNotMapIsWrittenInPlace) {
+  if (const std::string why = UserNamespaceRefused(kSaver); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string file = dir.File("chip.hex");
+  MakeFile(file, "old text\n", 0660, Root() ? kNobody : uid_t(-1), Root() ? kNogroup : gid_t(-1));
+  if (!SetAcl(file, kNamedUserAcl)) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  ExpectSavedInPlaceInAUserNamespace(file, kSaver);
 }
