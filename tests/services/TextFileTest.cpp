@@ -25,7 +25,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -851,30 +850,35 @@ TEST(SaveFileWhole, KeepsTheAccessAclAndAddsNone) {
 
 namespace {
 
+// False, errno set, where `text` cannot be written to `file` whole.
 bool WriteProc(const std::string& file, const std::string& text) {
-  std::ofstream out(file);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const int code = errno;
+  ::close(fd);
+  errno = code;
+  return whole;
 }
 
 // Runs `body` in a user namespace of its own that maps only the process's
-// user and group, as 0 (as `unshare -r` does); 90 where it cannot be made.
+// user and group, as 0 (as `unshare -r` does). Where it cannot be made, the
+// errno of the step refused, which `body` may not mistake for its results.
 int InUserNamespace(const std::function<int()>& body) {
   const uid_t uid = ::geteuid();
   const gid_t gid = ::getegid();
   // After a change of user the process's own /proc files are root's.
-  if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0) return 90;
-  if (!WriteProc("/proc/self/setgroups", "deny") || !WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+  if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0 ||
+      !WriteProc("/proc/self/setgroups", "deny") || !WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
       !WriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-    return 91;
+    return errno;
   return body();
 }
 
-// Why `who` may not make a user namespace; empty where they may.
+// Why `who` may not make such a user namespace; empty where they may.
 std::string UserNamespaceRefused(const User& who) {
-  const int code = InChild([] { return ::unshare(CLONE_NEWUSER) == 0 ? 0 : errno; }, who);
-  return code == 0 ? std::string() : "user namespaces are refused here (unshare: " + ErrnoText(code) + ")";
+  const int code = InChild([] { return InUserNamespace([] { return 0; }); }, who);
+  return code == 0 ? std::string() : "user namespaces are refused here (" + ErrnoText(code) + ")";
 }
 
 // `file`, saved by `saver` in a user namespace, is written in place, with
