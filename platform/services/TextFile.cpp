@@ -75,7 +75,8 @@ int OpenForSave(const std::string& path, int flags, mode_t mode = 0) {
 bool WriteAll(int fd, const std::string& text, off_t at) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = CurrentSaveCalls().pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
+    const ssize_t n =
+        CurrentSaveCalls().pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     done += static_cast<std::size_t>(n);
@@ -95,8 +96,8 @@ std::string SystemText(int code) { return std::string(std::strerror(code)) + ", 
 // Where the old file may be written but not replaced: it is opened once, found
 // to be the file judged at the start, overwritten, cut to the new length, and
 // put back as it was when that fails part-way. Only a file whose old text can
-// be read first is touched. The path is the file itself: a link in its place
-// was put there since.
+// be read first is touched. `target` is the file itself, any link resolved:
+// a link found in its place was put there since.
 void WriteInPlace(const std::string& target, const std::string& path, const std::string& text,
                   const struct stat& judged) {
   const auto cannotKeepOld = [&](int code) {

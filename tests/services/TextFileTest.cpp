@@ -630,8 +630,8 @@ TEST_F(InPlaceSave, AFailedWriteIsPutBackOrSaidToHaveDamagedTheFile) {
   };
   const auto damaged = [&](const std::string& file, int code, int lost) {
     return plain(file, code) +
-           "; the file may now hold part of the new text, and its old text could not be put back (" +
-           ErrnoText(lost) + ")";
+           "; the file may now hold part of the new text, and its old text could not be put back (" + ErrnoText(lost) +
+           ")";
   };
   using F = Fault;
   const struct Case {
@@ -642,8 +642,10 @@ TEST_F(InPlaceSave, AFailedWriteIsPutBackOrSaidToHaveDamagedTheFile) {
   } cases[] = {
       {"the write fails half way", {{F::Write, 1, kShort}, {F::Write, 2, EIO}}, EIO, 0},
       {"the sync fails", {{F::Sync, 1, EIO}}, EIO, 0},
-      {"the put-back's write fails too", {{F::Write, 1, kShort}, {F::Write, 2, EIO}, {F::Write, 3, kShort}, {F::Write, 4, ENOSPC}},
-       EIO, ENOSPC},
+      {"the put-back's write fails too",
+       {{F::Write, 1, kShort}, {F::Write, 2, EIO}, {F::Write, 3, kShort}, {F::Write, 4, ENOSPC}},
+       EIO,
+       ENOSPC},
       {"the cut fails, and the put-back's too", {{F::Cut, 1, EFBIG}, {F::Cut, 2, EIO}}, EFBIG, EIO},
       {"the put-back's sync fails", {{F::Write, 1, kShort}, {F::Write, 2, ENOSPC}, {F::Sync, 1, EIO}}, ENOSPC, EIO},
   };
@@ -701,9 +703,9 @@ TEST_F(InPlaceSave, AFileSwappedInBeforeTheWriteIsRefusedAndLeftAlone) {
       };
     });
     EXPECT_EQ(Unprivileged([&] {
-                return SaveExpecting(file, "new text\n", ESTALE,
-                                     "Cannot write file \"" + file +
-                                         "\": it was replaced by another file while being saved");
+                return SaveExpecting(
+                    file, "new text\n", ESTALE,
+                    "Cannot write file \"" + file + "\": it was replaced by another file while being saved");
               }),
               1);
     EXPECT_EQ(TempDir::Read(moved), "old text\n");
@@ -748,11 +750,8 @@ std::string AclBytes(std::initializer_list<AclEntry> entries) {
 constexpr std::uint16_t kRw = ACL_READ | ACL_WRITE, kRwx = kRw | ACL_EXECUTE;
 
 // user::rw- user:<kOther>:rw- group::r-- mask::rw- other::---, of mode 0660.
-const std::string kNamedUserAcl = AclBytes({{ACL_USER_OBJ, kRw},
-                                            {ACL_USER, kRw, kOther},
-                                            {ACL_GROUP_OBJ, ACL_READ},
-                                            {ACL_MASK, kRw},
-                                            {ACL_OTHER, 0}});
+const std::string kNamedUserAcl = AclBytes(
+    {{ACL_USER_OBJ, kRw}, {ACL_USER, kRw, kOther}, {ACL_GROUP_OBJ, ACL_READ}, {ACL_MASK, kRw}, {ACL_OTHER, 0}});
 
 // Gives `file` the access ACL; false where its file system keeps none.
 bool SetAcl(const std::string& file, const std::string& acl, const char* name = "system.posix_acl_access") {
@@ -868,8 +867,8 @@ int InUserNamespace(const std::function<int()>& body) {
   const uid_t uid = ::geteuid();
   const gid_t gid = ::getegid();
   // After a change of user the process's own /proc files are root's.
-  if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0 ||
-      !WriteProc("/proc/self/setgroups", "deny") || !WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+  if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0 || !WriteProc("/proc/self/setgroups", "deny") ||
+      !WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
       !WriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
     return errno;
   return body();
