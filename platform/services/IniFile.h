@@ -15,7 +15,7 @@
 //
 // Writing: a new key goes to the end of its section, a new section to the end
 // of the file. The file is replaced as SaveFileWhole does it, so a failing
-// write leaves the old file whole.
+// write leaves the old file whole, or says that it may have damaged it.
 //
 // Size: a file longer than kMaxBytes is not read at all (EIniFileTooLarge).
 // The program's settings and project files hold a few dozen keys, well under

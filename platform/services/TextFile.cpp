@@ -2,6 +2,7 @@
 
 #include "platform/services/Exceptions.h"
 #include "platform/services/Paths.h"
+#include "platform/services/SaveCalls.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -41,10 +43,40 @@ EInOutError NotRegularError(const struct stat& st, std::string_view action, cons
                      std::string(action) + " \"" + path + "\": it is " + NotRegular(st) + ", not a regular file");
 }
 
+// Closes a descriptor on every way out that does not Close() it.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  // 0, or -1 with errno set; an interrupted close has still closed.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) != 0 && errno != EINTR ? -1 : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+int OpenForSave(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = CurrentSaveCalls().open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 bool WriteAll(int fd, const std::string& text, off_t at) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
+    const ssize_t n =
+        CurrentSaveCalls().pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     done += static_cast<std::size_t>(n);
@@ -52,68 +84,115 @@ bool WriteAll(int fd, const std::string& text, off_t at) {
   return true;
 }
 
-// The whole content of a file that may be read; false, errno set, when it may not.
-bool ReadAll(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool ok = ReadRest(fd, out);
-  const int code = errno;
-  ::close(fd);
-  errno = code;
-  return ok;
+// `text` is the whole of the file and on the disk; false, errno set, when not.
+// A file that cannot be synced (EINVAL) is taken as written.
+bool WriteWhole(int fd, const std::string& text) {
+  return WriteAll(fd, text, 0) && CurrentSaveCalls().ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+         (CurrentSaveCalls().fdatasync(fd) == 0 || errno == EINVAL);
 }
 
-// Where the old file may be written but not replaced: it is overwritten, cut
-// to the new length, and put back as it was when that fails part-way. Only a
-// file whose old text can be read first is touched.
-void WriteInPlace(const std::string& target, const std::string& path, const std::string& text) {
-  std::string old;
-  if (!ReadAll(target, old)) {
+std::string SystemText(int code) { return std::string(std::strerror(code)) + ", error " + std::to_string(code); }
+
+// Where the old file may be written but not replaced: it is opened once, found
+// to be the file judged at the start, overwritten, cut to the new length, and
+// put back as it was when that fails part-way. Only a file whose old text can
+// be read first is touched. `target` is the file itself, any link resolved:
+// a link found in its place was put there since.
+void WriteInPlace(const std::string& target, const std::string& path, const std::string& text,
+                  const struct stat& judged) {
+  const auto cannotKeepOld = [&](int code) {
+    return EInOutError(code, "Cannot write file \"" + path +
+                                 "\": it can only be written in place, and its old text cannot be read to put back "
+                                 "should the write fail (" +
+                                 SystemText(code) + ")");
+  };
+  const auto replaced = [&] {
+    return EInOutError(ESTALE, "Cannot write file \"" + path + "\": it was replaced by another file while being saved");
+  };
+  Descriptor fd(OpenForSave(target, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.Get() < 0) {
     const int code = errno;
-    throw EInOutError(code, "Cannot write file \"" + path +
-                                "\": it can only be written in place, and its old text cannot be read to put back "
-                                "should the write fail (" +
-                                std::strerror(code) + ", error " + std::to_string(code) + ")");
+    if (code == ELOOP) throw replaced();
+    // Writing was allowed at the start: what is refused is most likely the read.
+    if (code == EACCES && ::access(target.c_str(), R_OK) != 0) throw cannotKeepOld(code);
+    throw EInOutError::FromErrno(code, "Cannot write file", path);
   }
-  int fd;
-  do {
-    fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw EInOutError::FromErrno(errno, "Cannot write file", path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw NotRegularError(st, "Cannot write file", path);
-  }
-  if (WriteAll(fd, text, 0) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
-      (::fdatasync(fd) == 0 || errno == EINVAL)) {
-    if (::close(fd) != 0 && errno != EINTR) throw EInOutError::FromErrno(errno, "Cannot write file", path);
+  if (::fstat(fd.Get(), &st) != 0) throw EInOutError::FromErrno(errno, "Cannot write file", path);
+  if (st.st_dev != judged.st_dev || st.st_ino != judged.st_ino) throw replaced();
+  std::string old;
+  if (!ReadRest(fd.Get(), old)) throw cannotKeepOld(errno);
+  if (WriteWhole(fd.Get(), text)) {
+    if (fd.Close() != 0) throw EInOutError::FromErrno(errno, "Cannot write file", path);
     return;
   }
   const int code = errno;
-  if (WriteAll(fd, old, 0)) (void)!::ftruncate(fd, static_cast<off_t>(old.size()));
-  ::close(fd);
-  throw EInOutError::FromErrno(code, "Cannot write file", path);
+  if (WriteWhole(fd.Get(), old)) throw EInOutError::FromErrno(code, "Cannot write file", path);
+  const int lost = errno;
+  throw EInOutError(code, EInOutError::FromErrno(code, "Cannot write file", path).Message() +
+                              "; the file may now hold part of the new text, and its old text could not be put "
+                              "back (" +
+                              SystemText(lost) + ")");
 }
 
-// The new file takes the old one's owner, group and permissions, so that a
-// save does not hand a shared file to the one who saved it. The mode comes
-// after the owner, whose change clears set-id bits, and is set only where it
-// differs: once the owner is another, only a privileged process may set it.
-// 0, or the errno of the refused call.
-int KeepOwnerAndMode(int fd, const struct stat& old) {
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The old file's access ACL; false, errno set, when it has none (ENODATA),
+// its file system keeps none (ENOTSUP) or it cannot be read.
+bool ReadAcl(const std::string& file, std::string& acl) {
+  for (;;) {
+    const ssize_t size = ::lgetxattr(file.c_str(), kAccessAcl, nullptr, 0);
+    if (size < 0) return false;
+    acl.resize(static_cast<std::size_t>(size));
+    const ssize_t n = ::lgetxattr(file.c_str(), kAccessAcl, acl.data(), acl.size());
+    if (n >= 0) {
+      acl.resize(static_cast<std::size_t>(n));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // grown in between: asked again
+  }
+}
+
+struct Kept {
+  int code = 0;          // 0 when kept, else the errno of the refused call
+  bool inPlace = false;  // what failed is giving the old file's own: writing in place keeps it
+};
+
+// The new file takes the old one's owner, group, ACL and permissions, so that
+// a save neither hands a shared file to the one who saved it nor locks out a
+// user the ACL names. Owner first, whose change clears set-id bits; then the
+// ACL, which sets the permission bits from its entries (the group's from its
+// mask), so that the file is never open to more than in the end; then the
+// mode for the set-id bits, where it differs: once the owner is another, only
+// a privileged process may set it. A folder's default ACL, which the new file
+// took on, does not stay where the old file had none.
+Kept KeepOwnerModeAndAcl(int fd, const struct stat& old, const std::string& oldFile) {
   struct stat now {};
-  if (::fstat(fd, &now) != 0) return errno;
+  if (::fstat(fd, &now) != 0) return {errno};
   if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
     // Only what differs is asked for: a user may give a file of their own to
-    // a group they belong to, never to another owner.
+    // a group they belong to, never to another owner. In a user namespace an
+    // owner it does not map cannot be given at all (EINVAL).
     if (::fchown(fd, now.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
-                 now.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0 ||
-        ::fstat(fd, &now) != 0)
-      return errno;
+                 now.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0) {
+      const int code = errno;
+      return {code, code == EPERM || code == EACCES || code == EINVAL};
+    }
   }
-  if ((now.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd, old.st_mode & 07777) != 0) return errno;
-  return 0;
+  std::string acl;
+  if (ReadAcl(oldFile, acl)) {
+    if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0) return {errno, true};
+  } else if (errno == ENODATA) {
+    if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) return {errno, true};
+  } else if (errno != ENOTSUP) {
+    return {errno, true};
+  }
+  if (::fstat(fd, &now) != 0) return {errno};
+  if ((now.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    const int code = errno;
+    return {code, code == EPERM || code == EACCES};
+  }
+  return {};
 }
 
 bool Refused(int code) { return code == EACCES || code == EPERM; }
@@ -181,9 +260,12 @@ void SaveFileWhole(const std::string& Path, const std::string& text) {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = dir + "." + base + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno == EEXIST || errno == EINTR) continue;
-    if (Refused(errno) && exists) return WriteInPlace(target, path, text);
+    // Over an old file, the new one is the user's alone until it has the old
+    // one's rights: what is opened in between could be read after. Without
+    // one, it is made as any new file, to the umask and a folder's default ACL.
+    fd = OpenForSave(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd >= 0 || errno == EEXIST) continue;
+    if (Refused(errno) && exists) return WriteInPlace(target, path, text, st);
     throw EInOutError::FromErrno(errno, "Cannot create file", path);
   }
   if (fd < 0) throw EInOutError::FromErrno(EEXIST, "Cannot create file", path);
@@ -203,15 +285,16 @@ void SaveFileWhole(const std::string& Path, const std::string& text) {
   if (exists) {
     // Where the new file may not take the old one's place as it stood, the
     // old file is written in place, where it may be written.
-    if (const int code = KeepOwnerAndMode(fd, st)) {
-      if (!Refused(code)) fail(code);
+    const Kept kept = KeepOwnerModeAndAcl(fd, st, target);
+    if (kept.code != 0) {
+      if (!kept.inPlace) fail(kept.code);
       discard();
-      return WriteInPlace(target, path, text);
+      return WriteInPlace(target, path, text, st);
     }
   }
   if (!WriteAll(fd, text, 0)) fail(errno);
   // On the disk before the rename, so that a crash leaves the old file or the whole new one.
-  if (::fdatasync(fd) != 0 && errno != EINVAL) fail(errno);
+  if (CurrentSaveCalls().fdatasync(fd) != 0 && errno != EINVAL) fail(errno);
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0 && errno != EINTR) fail(errno);
@@ -220,8 +303,19 @@ void SaveFileWhole(const std::string& Path, const std::string& text) {
     const int code = errno;
     if (!exists || !Refused(code)) fail(code);
     discard();
-    return WriteInPlace(target, path, text);
+    return WriteInPlace(target, path, text, st);
   }
+}
+
+SaveCalls SystemSaveCalls() {
+  return {[](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+          [](int fd, const void* data, std::size_t size, off_t at) { return ::pwrite(fd, data, size, at); },
+          [](int fd, off_t size) { return ::ftruncate(fd, size); }, [](int fd) { return ::fdatasync(fd); }};
+}
+
+SaveCalls& CurrentSaveCalls() {
+  static SaveCalls calls = SystemSaveCalls();
+  return calls;
 }
 
 TextReader::TextReader(const std::string& path) : path_(CutPath(path)) { fd_ = OpenRegularFile(path_); }

@@ -1,24 +1,32 @@
 #include "platform/services/Exceptions.h"
 #include "platform/services/Paths.h"
+#include "platform/services/SaveCalls.h"
 #include "platform/services/TextFile.h"
 
 #include "tests/services/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/posix_acl.h>
+#include <sched.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -335,6 +343,17 @@ class Reopen {
   std::vector<std::string> folders_;
 };
 
+// A group of the saver's that is not their own: users (kUsers) for the user
+// nobody when root runs the test, else one of the runner's, where it has one.
+std::optional<gid_t> SecondGroup() {
+  if (Root()) return kUsers;
+  std::vector<gid_t> groups(::getgroups(0, nullptr) + 1);
+  groups.resize(std::max(0, ::getgroups(static_cast<int>(groups.size()), groups.data())));
+  const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+  if (other == groups.end()) return std::nullopt;
+  return *other;
+}
+
 std::string InPlaceMessage(const std::string& path) {
   return "Cannot write file \"" + path +
          "\": it can only be written in place, and its old text cannot be read to put back should the write fail "
@@ -446,23 +465,17 @@ TEST(SaveFileWhole, KeepsTheOwnerGroupAndModeOrWritesInPlace) {
 // The runner's own file of a group it belongs to (not its own group) keeps
 // that group: what a user who cannot switch users can check of the above.
 TEST(SaveFileWhole, KeepsTheGroupOfTheRunnersFile) {
-  gid_t group = kUsers;
-  if (!Root()) {
-    std::vector<gid_t> groups(::getgroups(0, nullptr) + 1);
-    groups.resize(std::max(0, ::getgroups(static_cast<int>(groups.size()), groups.data())));
-    const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
-    if (other == groups.end()) GTEST_SKIP() << "the runner belongs to no group but its own; the root run covers this";
-    group = *other;
-  }
+  const std::optional<gid_t> group = SecondGroup();
+  if (!group) GTEST_SKIP() << "the runner belongs to no group but its own; the root run covers this";
   TempDir dir;
   std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
   const std::string file = dir.File("mine.hex");
-  MakeFile(file, "old\n", 0640, Root() ? kNobody : uid_t(-1), group);
+  MakeFile(file, "old\n", 0640, Root() ? kNobody : uid_t(-1), *group);
   const struct stat before = Stat(file);
   EXPECT_EQ(InChild([&] { return SaveExpecting(file, "new\n", 0); }, User{kNobody, kNogroup, {kUsers}}), 0);
   const struct stat after = Stat(file);
   EXPECT_EQ(TempDir::Read(file), "new\n");
-  EXPECT_EQ(after.st_gid, group);
+  EXPECT_EQ(after.st_gid, *group);
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_NE(after.st_ino, before.st_ino) << "replaced";
@@ -525,4 +538,401 @@ TEST(SaveFileWhole, RefusesWhatIsNoRegularFile) {
     EXPECT_EQ(e.ErrorCode(), EISDIR);
   }
   EXPECT_EQ(dir.Entries(), 1u);
+}
+
+namespace {
+
+// The save's system calls go through `change`d ones for the life of the object.
+class SaveCallsChanged {
+ public:
+  explicit SaveCallsChanged(const std::function<void(SaveCalls&)>& change) { change(CurrentSaveCalls()); }
+  ~SaveCallsChanged() { CurrentSaveCalls() = SystemSaveCalls(); }
+  SaveCallsChanged(const SaveCallsChanged&) = delete;
+  SaveCallsChanged& operator=(const SaveCallsChanged&) = delete;
+};
+
+// One call of a save that does not do what was asked: the n-th (from 1) of
+// its kind fails with `code`, or with kShort writes half of what it was given.
+struct Fault {
+  enum Call { Write, Cut, Sync } call;
+  int n;
+  int code;
+};
+constexpr int kShort = 0;
+
+// Makes the calls the faults name fail, the others work.
+class FailingCalls : public SaveCallsChanged {
+ public:
+  explicit FailingCalls(std::vector<Fault> faults)
+      : SaveCallsChanged([this](SaveCalls& calls) {
+          const SaveCalls system = SystemSaveCalls();
+          calls.pwrite = [this, system](int fd, const void* data, std::size_t size, off_t at) -> ssize_t {
+            const int code = Next(Fault::Write);
+            if (code > 0) return errno = code, -1;
+            return system.pwrite(fd, data, code == kShort ? size / 2 : size, at);
+          };
+          calls.ftruncate = [this, system](int fd, off_t size) {
+            const int code = Next(Fault::Cut);
+            return code > 0 ? (errno = code, -1) : system.ftruncate(fd, size);
+          };
+          calls.fdatasync = [this, system](int fd) {
+            const int code = Next(Fault::Sync);
+            return code > 0 ? (errno = code, -1) : system.fdatasync(fd);
+          };
+        }),
+        faults_(std::move(faults)) {}
+
+ private:
+  // The errno the call fails with, kShort for a short write, -1 when it works.
+  int Next(Fault::Call call) {
+    const int n = ++made_[call];
+    for (const Fault& f : faults_)
+      if (f.call == call && f.n == n) return f.code;
+    return -1;
+  }
+
+  std::vector<Fault> faults_;
+  int made_[3] = {};
+};
+
+std::string ErrnoText(int code) { return std::string(std::strerror(code)) + ", error " + std::to_string(code); }
+
+// A folder of the saver's that takes no new file once the test's files are
+// made: they are saved in place. The saver is the user nobody when root runs
+// the test, else the runner; owning the folder, they may open it again.
+class InPlaceSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::permissions(dir_.Path(), std::filesystem::perms::all);
+    MakeFolder(folder_, 0777, Root() ? kNobody : uid_t(-1));
+  }
+  // Skips the test where the saver cannot reach the folder.
+  void TakeNoNewFile() {
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    if (Unprivileged([&] { return ::access(folder_.c_str(), X_OK) == 0 ? 0 : 1; }) != 0)
+      GTEST_SKIP() << "the user nobody cannot reach " << folder_ << " (a private TMPDIR)";
+  }
+  std::string File(const std::string& name) const { return folder_ + "/" + name; }
+
+  TempDir dir_;
+  const std::string folder_ = dir_.File("closed");
+  Reopen reopen_{{folder_}};
+};
+
+}  // namespace
+
+// A write in place that fails is put back, synced as the write is; where the
+// put-back fails too, the message says that the file may be damaged.
+TEST_F(InPlaceSave, AFailedWriteIsPutBackOrSaidToHaveDamagedTheFile) {
+  const std::string old(60, 'o'), text(100, 'n');
+  const auto plain = [&](const std::string& file, int code) {
+    return "Cannot write file \"" + file + "\": " + std::strerror(code) + " (error " + std::to_string(code) + ")";
+  };
+  const auto damaged = [&](const std::string& file, int code, int lost) {
+    return plain(file, code) +
+           "; the file may now hold part of the new text, and its old text could not be put back (" + ErrnoText(lost) +
+           ")";
+  };
+  using F = Fault;
+  const struct Case {
+    const char* name;
+    std::vector<Fault> faults;
+    int code;
+    int lost;  // the put-back's errno, 0 where it works
+  } cases[] = {
+      {"the write fails half way", {{F::Write, 1, kShort}, {F::Write, 2, EIO}}, EIO, 0},
+      {"the sync fails", {{F::Sync, 1, EIO}}, EIO, 0},
+      {"the put-back's write fails too",
+       {{F::Write, 1, kShort}, {F::Write, 2, EIO}, {F::Write, 3, kShort}, {F::Write, 4, ENOSPC}},
+       EIO,
+       ENOSPC},
+      {"the cut fails, and the put-back's too", {{F::Cut, 1, EFBIG}, {F::Cut, 2, EIO}}, EFBIG, EIO},
+      {"the put-back's sync fails", {{F::Write, 1, kShort}, {F::Write, 2, ENOSPC}, {F::Sync, 1, EIO}}, ENOSPC, EIO},
+  };
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    files.push_back(File("chip" + std::to_string(i) + ".hex"));
+    MakeFile(files.back(), old, 0666);
+  }
+  ASSERT_NO_FATAL_FAILURE(TakeNoNewFile());
+  if (IsSkipped()) return;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string& file = files[i];
+    SCOPED_TRACE(c.name);
+    const FailingCalls failing(c.faults);
+    const std::string message = c.lost ? damaged(file, c.code, c.lost) : plain(file, c.code);
+    EXPECT_EQ(Unprivileged([&] { return SaveExpecting(file, text, c.code, message); }), 1);
+    if (!c.lost) {
+      EXPECT_EQ(TempDir::Read(file), old);
+    }
+  }
+  EXPECT_EQ(EntriesOf(folder_), std::size(cases)) << "no new file left behind";
+}
+
+// The file written in place is the one judged at the start: one put in its
+// place in between, or a link, is refused and left as it is.
+TEST_F(InPlaceSave, AFileSwappedInBeforeTheWriteIsRefusedAndLeftAlone) {
+  const std::string file = File("chip.hex"), moved = File("moved.hex"), other = File("other.hex");
+  const struct Case {
+    const char* name;
+    bool link;  // what is put in the place of `file`, moved to `moved`: a link to it, else `other`
+  } cases[] = {
+      {"another file", false},
+      {"a link to the file first looked at", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    for (const std::string& f : {file, moved, other}) (void)::unlink(f.c_str());
+    MakeFile(file, "old text\n", 0666);
+    MakeFile(other, "other text\n", 0666);
+    ASSERT_NO_FATAL_FAILURE(TakeNoNewFile());
+    if (IsSkipped()) return;
+    // At the open for writing in place, the saver swaps the name.
+    bool swapped = false;
+    const SaveCallsChanged swapping([&](SaveCalls& calls) {
+      calls.open = [&](const char* path, int flags, mode_t mode) {
+        if ((flags & O_ACCMODE) == O_RDWR && !swapped) {
+          swapped = ::chmod(folder_.c_str(), 0755) == 0 && ::rename(file.c_str(), moved.c_str()) == 0 &&
+                    (c.link ? ::symlink(moved.c_str(), file.c_str()) : ::rename(other.c_str(), file.c_str())) == 0 &&
+                    ::chmod(folder_.c_str(), 0555) == 0;
+          if (!swapped) std::_Exit(3);
+        }
+        return ::open(path, flags, mode);
+      };
+    });
+    EXPECT_EQ(Unprivileged([&] {
+                return SaveExpecting(
+                    file, "new text\n", ESTALE,
+                    "Cannot write file \"" + file + "\": it was replaced by another file while being saved");
+              }),
+              1);
+    EXPECT_EQ(TempDir::Read(moved), "old text\n");
+    EXPECT_EQ(std::filesystem::is_symlink(file), c.link);
+    if (!c.link) {
+      EXPECT_EQ(TempDir::Read(file), "other text\n");
+    }
+    EXPECT_EQ(EntriesOf(folder_), c.link ? 3u : 2u) << "no new file left behind";
+  }
+}
+
+namespace {
+
+// A file's access ACL as the system stores it; none where it has none.
+std::optional<std::string> AclOf(const std::string& file) {
+  char buf[1024];
+  const ssize_t n = ::lgetxattr(file.c_str(), "system.posix_acl_access", buf, sizeof buf);
+  if (n < 0) return std::nullopt;
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+struct AclEntry {
+  std::uint16_t tag, perm;
+  std::uint32_t id = ACL_UNDEFINED_ID;
+};
+
+// An ACL in the system's form: a version, then entries in little-endian order.
+std::string AclBytes(std::initializer_list<AclEntry> entries) {
+  std::string out;
+  const auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  put(2, 4);
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return out;
+}
+
+constexpr std::uint16_t kRw = ACL_READ | ACL_WRITE, kRwx = kRw | ACL_EXECUTE;
+
+// user::rw- user:<kOther>:rw- group::r-- mask::rw- other::---, of mode 0660.
+const std::string kNamedUserAcl = AclBytes(
+    {{ACL_USER_OBJ, kRw}, {ACL_USER, kRw, kOther}, {ACL_GROUP_OBJ, ACL_READ}, {ACL_MASK, kRw}, {ACL_OTHER, 0}});
+
+// Gives `file` the access ACL; false where its file system keeps none.
+bool SetAcl(const std::string& file, const std::string& acl, const char* name = "system.posix_acl_access") {
+  if (::setxattr(file.c_str(), name, acl.data(), acl.size(), 0) == 0) return true;
+  EXPECT_TRUE(errno == ENOTSUP) << file << ": " << std::strerror(errno);
+  return false;
+}
+
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+}  // namespace
+
+// Over an old file, the new one is made readable by its owner alone, and
+// opens to others only with the old file's rights; a new file is made as the
+// umask says.
+TEST(SaveFileWhole, TheNewFileIsTheUsersAloneUntilItHasTheOldOnesRights) {
+  TempDir dir;
+  (void)::removexattr(dir.Path().c_str(), "system.posix_acl_default");  // the umask holds
+  const struct Case {
+    const char* name;
+    bool old;
+    mode_t mode;  // the old file's
+    mode_t umask, created, saved;
+  } cases[] = {
+      {"over a file of mode 0644", true, 0644, 0, 0600, 0644},
+      {"over a file of mode 0600", true, 0600, 0, 0600, 0600},
+      {"a new file", false, 0, 027, 0640, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(std::string(c.name) + ".hex");
+    if (c.old) MakeFile(file, "old\n", c.mode);
+    mode_t created = 07777;
+    const SaveCallsChanged watching([&](SaveCalls& calls) {
+      calls.open = [&](const char* path, int flags, mode_t mode) {
+        const int fd = ::open(path, flags, mode);
+        struct stat st {};
+        if (fd >= 0 && (flags & O_CREAT) && ::fstat(fd, &st) == 0) created = st.st_mode & 07777;
+        return fd;
+      };
+    });
+    const Umask mask(c.umask);
+    SaveFileWhole(file, "new\n");
+    EXPECT_EQ(created, c.created) << std::oct << created;
+    EXPECT_EQ(Stat(file).st_mode & 07777, c.saved) << std::oct << (Stat(file).st_mode & 07777);
+    EXPECT_EQ(TempDir::Read(file), "new\n");
+  }
+  EXPECT_EQ(dir.Entries(), std::size(cases)) << "no new file left behind";
+}
+
+// The new file takes the old one's access ACL, and a folder's default ACL,
+// which it would take on, does not stay where the old file had none.
+TEST(SaveFileWhole, KeepsTheAccessAclAndAddsNone) {
+  TempDir dir;
+  const std::string named = dir.File("named.hex");
+  MakeFile(named, "old\n", 0660);
+  if (!SetAcl(named, kNamedUserAcl)) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  const std::string folder = dir.File("inherits"), plain = folder + "/plain.hex";
+  MakeFolder(folder, 0777);
+  ASSERT_TRUE(SetAcl(folder,
+                     AclBytes({{ACL_USER_OBJ, kRwx},
+                               {ACL_USER, kRwx, kOther},
+                               {ACL_GROUP_OBJ, ACL_READ | ACL_EXECUTE},
+                               {ACL_MASK, kRwx},
+                               {ACL_OTHER, 0}}),
+                     "system.posix_acl_default"));
+  MakeFile(plain, "old\n", 0640);
+  ASSERT_EQ(::removexattr(plain.c_str(), "system.posix_acl_access"), 0) << std::strerror(errno);
+  const struct Case {
+    std::string file;
+    std::optional<std::string> acl;
+    mode_t mode;
+  } cases[] = {{named, kNamedUserAcl, 0660}, {plain, std::nullopt, 0640}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const struct stat before = Stat(c.file);
+    SaveFileWhole(c.file, "new\n");
+    const struct stat after = Stat(c.file);
+    EXPECT_EQ(TempDir::Read(c.file), "new\n");
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced";
+    EXPECT_EQ(AclOf(c.file), c.acl);
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << std::oct << (after.st_mode & 07777);
+  }
+  EXPECT_EQ(EntriesOf(folder), 1u) << "no new file left behind";
+}
+
+namespace {
+
+// False, errno set, where `text` cannot be written to `file` whole.
+bool WriteProc(const std::string& file, const std::string& text) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const int code = errno;
+  ::close(fd);
+  errno = code;
+  return whole;
+}
+
+// Runs `body` in a user namespace of its own that maps only the process's
+// user and group, as 0 (as `unshare -r` does). Where it cannot be made, the
+// errno of the step refused, which `body` may not mistake for its results.
+int InUserNamespace(const std::function<int()>& body) {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  // After a change of user the process's own /proc files are root's.
+  if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0 || !WriteProc("/proc/self/setgroups", "deny") ||
+      !WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+      !WriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+    return errno;
+  return body();
+}
+
+// Why `who` may not make such a user namespace; empty where they may.
+std::string UserNamespaceRefused(const User& who) {
+  const int code = InChild([] { return InUserNamespace([] { return 0; }); }, who);
+  return code == 0 ? std::string() : "user namespaces are refused here (" + ErrnoText(code) + ")";
+}
+
+// `file`, saved by `saver` in a user namespace, is written in place, with
+// its owner, group, mode and ACL as they were.
+void ExpectSavedInPlaceInAUserNamespace(const std::string& file, const User& saver) {
+  const struct stat before = Stat(file);
+  const std::optional<std::string> acl = AclOf(file);
+  EXPECT_EQ(InChild([&] { return InUserNamespace([&] { return SaveExpecting(file, "new text\n", 0); }); }, saver), 0);
+  const struct stat after = Stat(file);
+  EXPECT_EQ(TempDir::Read(file), "new text\n");
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  EXPECT_EQ(AclOf(file), acl);
+  EXPECT_EQ(EntriesOf(std::filesystem::path(file).parent_path()), 1u) << "no new file left behind";
+}
+
+// The saver: the user nobody, of the group users too, when root runs the
+// test, else the runner.
+const User kSaver{kNobody, kNogroup, {kUsers}};
+
+}  // namespace
+
+// In a user namespace (a rootless container), an owner, group or ACL entry
+// that it does not map cannot be given to the new file: the old file is
+// written in place, where it may be written.
+TEST(SaveFileWhole, InAUserNamespaceAFileOfAnOwnerItDoesNotMapIsWrittenInPlace) {
+  if (!Root()) GTEST_SKIP() << "a file of another user that the runner may write needs root; the root run covers this";
+  if (const std::string why = UserNamespaceRefused(kSaver); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string folder = dir.File("shared"), file = folder + "/chip.hex";
+  MakeFolder(folder, 0777);  // not sticky: a new file could take the old one's place
+  MakeFile(file, "old text\n", 0666, kOther, kOther);
+  ExpectSavedInPlaceInAUserNamespace(file, kSaver);
+}
+
+TEST(SaveFileWhole, InAUserNamespaceAFileOfAGroupItDoesNotMapIsWrittenInPlace) {
+  const std::optional<gid_t> group = SecondGroup();
+  if (!group) GTEST_SKIP() << "the runner belongs to no group but its own; the root run covers this";
+  if (const std::string why = UserNamespaceRefused(kSaver); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string file = dir.File("chip.hex");
+  MakeFile(file, "old text\n", 0640, Root() ? kNobody : uid_t(-1), *group);
+  ExpectSavedInPlaceInAUserNamespace(file, kSaver);
+}
+
+TEST(SaveFileWhole, InAUserNamespaceAFileWhoseAclNamesAUserItDoesNotMapIsWrittenInPlace) {
+  if (const std::string why = UserNamespaceRefused(kSaver); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string file = dir.File("chip.hex");
+  MakeFile(file, "old text\n", 0660, Root() ? kNobody : uid_t(-1), Root() ? kNogroup : gid_t(-1));
+  if (!SetAcl(file, kNamedUserAcl)) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  ExpectSavedInPlaceInAUserNamespace(file, kSaver);
 }
