@@ -149,7 +149,8 @@ void TMainForm::SaveProjectAsMenuItemClick(TObject*) {
   const std::string path = SaveDialog1->FileName();
 
   // Keys of an existing project that are not rewritten stay in it; the
-  // whole text is written once, so a failing save leaves the old file whole.
+  // whole text is written once, so a failing save leaves the old file whole,
+  // unless an in-place write and its put-back both fail, which its message says.
   try {
     IniFile ini = IniFile::Detached(path);
     ini.WriteString("Main", "PicDevice", DeviceComboBox->Text());
