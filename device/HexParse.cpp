@@ -24,21 +24,56 @@ int ByteAt(std::string_view s, std::size_t pos) {
   return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
-// A character as a message shows it: quoted when printable, else its byte.
-std::string Shown(char c) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  const auto b = static_cast<unsigned char>(c);
-  if (b >= 0x20 && b < 0x7F) return std::string("\"") + c + "\"";
-  return std::string("the byte ") + kDigits[b >> 4] + kDigits[b & 0xF] + "h";
+// A code point that an editor shows as no glyph of its own: the C1 controls,
+// the format characters (soft hyphen, zero widths, direction marks and
+// overrides, the byte-order mark, tags) and the line and paragraph
+// separators. Quoted, a message would show nothing there, or turn the text
+// round behind it.
+bool Invisible(char32_t u) {
+  static const struct {
+    char32_t first, last;
+  } kRanges[] = {
+      {0x0080, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
+      {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},
+      {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const auto& r : kRanges)
+    if (u >= r.first && u <= r.last) return true;
+  return false;
 }
 
-// Field positions, counted from 0: mark 0, count 1-2, address 3-6, type 7-8,
-// data from 9, checksum in the last two characters.
-constexpr std::size_t kCountPos = 1;
-constexpr std::size_t kAddrPos = 3;
-constexpr std::size_t kTypePos = 7;
-constexpr std::size_t kDataPos = 9;
-constexpr std::size_t kFrame = 11;  // every character but the data digits
+// The character that starts at byte `pos` of `s` as a message names it: a
+// printable one in quotes, as an editor shows it; an invisible one by its
+// code point ("the character U+200B"); an ASCII control and a byte that is
+// no UTF-8 by the byte ("the byte C3h").
+std::string Shown(std::string_view s, std::size_t pos) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const std::size_t len = platform::CharBytes(s, pos);
+  const auto b = static_cast<unsigned char>(s[pos]);
+  if (len == 1) {
+    if (b >= 0x20 && b < 0x7F) return std::string("\"") + s[pos] + "\"";
+    return std::string("the byte ") + kDigits[b >> 4] + kDigits[b & 0xF] + "h";
+  }
+  // A well-formed sequence: the lead byte's payload, then six bits a byte.
+  char32_t u = b & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) u = u << 6 | (static_cast<unsigned char>(s[pos + k]) & 0x3F);
+  if (!Invisible(u)) return "\"" + std::string(s.substr(pos, len)) + "\"";
+  std::string code;
+  for (char32_t v = u; v != 0 || code.size() < 4; v >>= 4) code.insert(code.begin(), kDigits[v & 0xF]);
+  return "the character U+" + code;
+}
+
+// Field positions in the record's body, the characters after the mark,
+// counted from 0: count 0-1, address 2-5, type 6-7, data from 8, checksum in
+// the last two. Every character of a field is an ASCII digit, so up to the
+// first fault a byte of the body is a character.
+constexpr std::size_t kCountPos = 0;
+constexpr std::size_t kAddrPos = 2;
+constexpr std::size_t kTypePos = 6;
+constexpr std::size_t kDataPos = 8;
+constexpr std::size_t kFrame = 11;  // every character but the data digits, the mark included
 
 // The column, counted from 1 as an editor shows it, of the character that
 // holds byte `at` of `line`: every character counts one, a tab included, a
@@ -58,30 +93,39 @@ std::size_t Column(std::string_view line, std::size_t at) {
 // in the file: columns are counted on that.
 bool Decode(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string& Data, uint16_t& RecType,
             std::string* fault, std::string_view whole, std::size_t offset) {
+  // The mark is one character, whatever its bytes, and is not examined.
+  const std::size_t mark = platform::CharBytes(Line, 0);
+  const std::string_view body = Line.substr(mark);
+  offset += mark;
   auto refuse = [fault](std::string why) {
     if (fault) *fault = std::move(why);
     return false;
   };
   auto notHex = [&](const char* field, std::size_t pos, std::size_t len) {
     for (std::size_t i = pos; i < pos + len; ++i)
-      if (HexDigit(Line[i]) < 0)
+      if (HexDigit(body[i]) < 0)
         return refuse(std::string(field) + " is not hexadecimal: column " + std::to_string(Column(whole, offset + i)) +
-                      " holds " + Shown(Line[i]));
+                      " holds " + Shown(body, i));
     return refuse(std::string(field) + " is not hexadecimal");
   };
-  if (Line.size() < kCountPos + 2) return refuse("the line is too short for a record");
-  const int n = ByteAt(Line, kCountPos);
+  // Lengths count characters, as the columns do: a character of several bytes
+  // has the length of one, and is then refused as no digit where it stands.
+  // The byte length is never less than that, so the fields below lie inside
+  // the body.
+  const std::size_t chars = static_cast<std::size_t>(platform::CharCount(Line));
+  if (chars < 3) return refuse("the line is too short for a record");
+  const int n = ByteAt(body, kCountPos);
   if (n < 0) return notHex("the byte count", kCountPos, 2);
   const std::size_t bytes = static_cast<std::size_t>(n);
-  if (Line.size() != 2 * bytes + kFrame)  // trailing blanks included
-    return refuse("the record has " + std::to_string(Line.size()) + " characters, but a record of " +
-                  std::to_string(bytes) + " bytes has " + std::to_string(2 * bytes + kFrame));
+  if (chars != 2 * bytes + kFrame)  // trailing blanks included
+    return refuse("the record has " + std::to_string(chars) + " characters, but a record of " + std::to_string(bytes) +
+                  " bytes has " + std::to_string(2 * bytes + kFrame));
   if (bytes % 2 != 0) return refuse("the byte count " + std::to_string(bytes) + " is odd: half a word");
 
-  const int addrHi = ByteAt(Line, kAddrPos);
-  const int addrLo = ByteAt(Line, kAddrPos + 2);
+  const int addrHi = ByteAt(body, kAddrPos);
+  const int addrLo = ByteAt(body, kAddrPos + 2);
   if (addrHi < 0 || addrLo < 0) return notHex("the address", kAddrPos, 4);
-  const int type = ByteAt(Line, kTypePos);
+  const int type = ByteAt(body, kTypePos);
   if (type < 0) return notHex("the record type", kTypePos, 2);
   unsigned sum = static_cast<unsigned>(n + addrHi + addrLo + type);
 
@@ -89,21 +133,21 @@ bool Decode(std::string_view Line, uint16_t& Addr, uint16_t& Count, std::string&
   std::string data;
   data.reserve(2 * bytes);
   for (std::size_t low = kDataPos; low < kDataPos + 2 * bytes; low += 4) {
-    const int lo = ByteAt(Line, low);
-    const int hi = ByteAt(Line, low + 2);
+    const int lo = ByteAt(body, low);
+    const int hi = ByteAt(body, low + 2);
     if (lo < 0 || hi < 0) return notHex("the data", low, 4);
     sum += static_cast<unsigned>(lo + hi);
-    data.append(Line.substr(low + 2, 2));
-    data.append(Line.substr(low, 2));
+    data.append(body.substr(low + 2, 2));
+    data.append(body.substr(low, 2));
   }
 
   const std::size_t checkPos = kDataPos + 2 * bytes;
-  const int check = ByteAt(Line, checkPos);
+  const int check = ByteAt(body, checkPos);
   if (check < 0) return notHex("the checksum", checkPos, 2);
   const unsigned needed = (256 - sum % 256) % 256;
   if (static_cast<unsigned>(check) != needed) {
     static const char kDigits[] = "0123456789ABCDEF";
-    return refuse("the checksum is " + std::string(Line.substr(checkPos, 2)) + ", but the record needs " +
+    return refuse("the checksum is " + std::string(body.substr(checkPos, 2)) + ", but the record needs " +
                   kDigits[needed >> 4] + kDigits[needed & 0xF]);
   }
 

@@ -23,7 +23,8 @@ inline constexpr char HexIDHeader[] = ":0800";
 // Checks and decodes one line (without its line end). True only for a record
 // of exactly 2n + 11 characters whose fields are hexadecimal (either case),
 // whose byte count n is even and whose checksum is right; the first character
-// is not examined. Then Addr = byte address div 2 [word], Count = n div 2
+// is not examined. Characters are counted as the fault columns count them: a
+// character of several UTF-8 bytes counts one. Then Addr = byte address div 2 [word], Count = n div 2
 // [words], RecType = the type as it stands, and Data = four characters per
 // word in record order, high byte's digits first (HHLL, like an image cell),
 // spelled as the line spells them. On False the outputs are left untouched.
@@ -35,7 +36,10 @@ bool ParseHexRecordView(std::string_view Line, uint16_t& Addr, uint16_t& Count, 
 
 // Why ParseHexRecord refuses `Line`, in plain words ("the checksum is 3F,
 // but the record needs 40"); empty when it accepts the line. A column counts
-// characters from 1, a character of several UTF-8 bytes as one.
+// characters from 1, a character of several UTF-8 bytes as one, and a column
+// that is no digit names what it holds: a printable character in quotes
+// (`"G"`, `"ö"`), one that shows no glyph by its code point ("the character
+// U+200B"), a control or a byte that is no UTF-8 by the byte ("the byte C3h").
 std::string HexRecordFault(std::string_view Line);
 
 // Record types. Only 00 carries data for the images and 01 ends the file. An

@@ -7,6 +7,9 @@
 // into numbers, never in the data it hands on as text. The parser gives a
 // reason exactly for the lines it refuses. The record reader, fresh, must
 // take the line as the parser decodes it without what editors add around it.
+// Lengths and columns count characters (platform/Utf8.h): the mark, which is
+// not examined, may be one of several bytes, and a length fault counts the
+// line's characters.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "device/HexRecords.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -33,18 +37,19 @@ std::string Hex2(unsigned v) {
   return {kDigits[(v >> 4) & 0xF], kDigits[v & 0xF]};
 }
 
-// The record format read plainly: after the mark, pairs of hex digits whose
-// first byte is the count n, 2n + 11 characters in all, n even (no half
-// words), and all bytes together, checksum included, summing to 0 mod 256.
-bool WellFormed(std::string_view line, std::vector<unsigned>& bytes) {
-  if (line.size() < 11 || line.size() % 2 == 0) return false;
-  for (std::size_t i = 1; i < line.size(); i += 2) {
-    const int hi = Digit(line[i]), lo = Digit(line[i + 1]);
+// The record format read plainly: after the mark (one character), pairs of
+// hex digits whose first byte is the count n, 2n + 11 characters in all, n
+// even (no half words), and all bytes together, checksum included, summing to
+// 0 mod 256. `body` is the line after the mark.
+bool WellFormed(std::string_view body, std::vector<unsigned>& bytes) {
+  if (body.size() < 10 || body.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < body.size(); i += 2) {
+    const int hi = Digit(body[i]), lo = Digit(body[i + 1]);
     if (hi < 0 || lo < 0) return false;
     bytes.push_back(static_cast<unsigned>(hi * 16 + lo));
   }
   const unsigned n = bytes[0];
-  if (line.size() != 2 * n + 11 || n % 2 != 0) return false;
+  if (body.size() != 2 * n + 10 || n % 2 != 0) return false;
   unsigned sum = 0;
   for (unsigned b : bytes) sum += b;
   return sum % 256 == 0;
@@ -79,11 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (HexRecords::ParseHexRecord(std::string(line), addr2, count2, text2, type2) != ok) std::abort();
   if (addr2 != addr || count2 != count || type2 != type || text2 != text) std::abort();
 
+  const std::size_t mark = platform::CharBytes(line, 0);
   std::vector<unsigned> bytes;
-  if (WellFormed(line, bytes) != ok) std::abort();
+  if (WellFormed(line.substr(mark), bytes) != ok) std::abort();
 
-  // The refusal's reason exists exactly when the parser refuses.
-  if (HexRecords::HexRecordFault(line).empty() != ok) std::abort();
+  // The refusal's reason exists exactly when the parser refuses; a length
+  // fault gives the line's length in characters.
+  const std::string fault = HexRecords::HexRecordFault(line);
+  if (fault.empty() != ok) std::abort();
+  const std::string has = "the record has ";
+  if (fault.compare(0, has.size(), has) == 0 &&
+      std::stoul(fault.substr(has.size())) != static_cast<unsigned long>(platform::CharCount(line)))
+    std::abort();
 
   // A fresh reader (base address 0) takes the line, without a byte-order
   // mark and the blanks around it, as the parser decodes what is left.
@@ -138,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string check = Hex2((256 - sum % 256) % 256);
 
-  if (line.size() != 1 + fields.size() + dataField.size() + 2) std::abort();
+  if (line.size() != mark + fields.size() + dataField.size() + 2) std::abort();
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (Upper(line[1 + i]) != fields[i]) std::abort();
-  if (line.substr(9, dataField.size()) != dataField) std::abort();  // exactly as spelled
+    if (Upper(line[mark + i]) != fields[i]) std::abort();
+  if (line.substr(mark + 8, dataField.size()) != dataField) std::abort();  // exactly as spelled
   for (std::size_t i = 0; i < 2; ++i)
     if (Upper(line[line.size() - 2 + i]) != check[i]) std::abort();
   return 0;

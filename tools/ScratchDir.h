@@ -1,7 +1,11 @@
 // A program's scratch folder under TMPDIR (else /tmp): <tmp>/<name>.XXXXXX,
-// removed with everything in it when the object goes; and Qt's runtime folder
-// in one, for the tools and benchmarks that make a QApplication.
+// removed with everything in it when the object goes; Qt's runtime folder
+// in one, for the tools and benchmarks that make a QApplication; and the
+// choice between the build folder and a scratch folder for what a tool or a
+// test leaves behind.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,5 +56,16 @@ class QtRuntimeDir {
  private:
   std::optional<ScratchDir> dir_;
 };
+
+// Where a tool or a test writes what it leaves in the build folder: `wanted`
+// when this user may write it (a file or folder that is there and grants
+// it, or one not there yet whose folder does), else `elsewhere`, in a scratch
+// folder: run by another user, the build is not theirs to write.
+inline std::string WritableOr(const std::string& wanted, const std::string& elsewhere) {
+  const bool mayWrite = ::access(wanted.c_str(), F_OK) == 0
+                            ? ::access(wanted.c_str(), W_OK) == 0
+                            : ::access(std::filesystem::path(wanted).parent_path().c_str(), W_OK) == 0;
+  return mayWrite ? wanted : elsewhere;
+}
 
 }  // namespace scratch

@@ -8,7 +8,6 @@
 // On the way it grabs the main window during the write (progress bar and
 // status text) to <build>/batch-window.png, the README's picture.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -27,7 +26,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -44,6 +42,7 @@
 #include "platform/qt/QtWidgetset.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/Gpasm.h"
+#include "tools/ScratchDir.h"
 #include "tools/picsim/PicSim.h"
 
 #ifndef TOVIK_GPASM
@@ -67,11 +66,7 @@ struct HexWords {
 // The picture goes to the build folder; run by a user who may not write
 // there (another user's build), to the test's own folder.
 std::string PictureFile(const TempDir& own) {
-  const std::string build = TOVIK_BATCH_PICTURE;
-  const bool mayWrite = ::access(build.c_str(), F_OK) == 0
-                            ? ::access(build.c_str(), W_OK) == 0
-                            : ::access(std::filesystem::path(build).parent_path().c_str(), W_OK) == 0;
-  return mayWrite ? build : own.File("batch-window.png");
+  return scratch::WritableOr(TOVIK_BATCH_PICTURE, own.File("batch-window.png"));
 }
 
 bool ReadHexWords(const std::string& path, HexWords& out, std::string& error) {

@@ -268,6 +268,13 @@ TEST_F(BadFile, ALineThatIsNoRecordRefusesTheWholeFile) {
       // columns count on the line as it stands, blanks and tabs before the record one each
       {"    :0200020034G2B7", "the data is not hexadecimal: column 16 holds \"G\""},
       {"\t \t:020+02003412B6", "the address is not hexadecimal: column 8 holds \"+\""},
+      // lengths count characters as the columns do; a character no digit is named as an editor shows it
+      {":02000000\xC3\xB6"
+       "3412B8",
+       "the record has 16 characters, but a record of 2 bytes has 15"},
+      {":0200000034\xE2\x82\xAC"
+       "2B8",
+       "the data is not hexadecimal: column 12 holds \"\xE2\x82\xAC\""},
       {":00000004FC", "an extended address record needs exactly two data bytes"},
       {":0", "the line is too short for a record"},
       {"garbage", "the byte count is not hexadecimal: column 3 holds \"r\""},
@@ -330,9 +337,10 @@ TEST_F(HexLoad, WhatEditorsAddAroundRecordsIsPassedOver) {
     EXPECT_EQ(ConfigWord, 0x3FF2);
   }
   // A byte-order mark is one only at the start of the file; elsewhere it is
-  // a character, in column 1, before the record's mark.
+  // a character, in column 1, where the record's mark belongs: the colon
+  // falls into the byte count.
   ws.ExpectMessage(Path("mark.hex") +
-                   "\nLine 2: the byte count is not hexadecimal: column 1 holds the byte BBh.\n"
+                   "\nLine 2: the byte count is not hexadecimal: column 2 holds \":\".\n"
                    "The file was not loaded; nothing was changed.");
   EXPECT_FALSE(Load(Put("mark.hex", a + "\n\xEF\xBB\xBF" + b + "\n:00000001FF\n")));
   // At the start of the file an editor shows no mark, and the columns count after it.

@@ -320,13 +320,18 @@ TEST(HexParse, RecordReaderCountsColumnsOnTheLineAsItStands) {
       {false, "  :02000000FFFF0g  ", "the checksum is not hexadecimal: column 17 holds \"g\""},
       {true, "\xEF\xBB\xBF:0200020034G2B7", "the data is not hexadecimal: column 12 holds \"G\""},
       {true, "\xEF\xBB\xBF\t  :0200020034G2B7", "the data is not hexadecimal: column 15 holds \"G\""},
-      // a mark that is not the first line's is a character like any other
-      {false, "\xEF\xBB\xBF:0200020034G2B7", "the byte count is not hexadecimal: column 1 holds the byte BBh"},
-      // a mark of two bytes ("ö") puts its second byte where the count begins, in column 1
+      // a mark that is not the first line's is a character like any other: it
+      // stands where the record's mark belongs, and the colon falls into the count
+      {false, "\xEF\xBB\xBF:0200020034G2B7", "the byte count is not hexadecimal: column 2 holds \":\""},
+      // a mark of two bytes ("ö") is one character, the mark, in column 1
       {false,
        "\xC3\xB6"
        "0200020034G2B7",
-       "the byte count is not hexadecimal: column 1 holds the byte B6h"},
+       "the data is not hexadecimal: column 12 holds \"G\""},
+      {false,
+       "  :0200000034\xE2\x82\xAC"
+       "2B8",
+       "the data is not hexadecimal: column 14 holds \"\xE2\x82\xAC\""},
       // bytes that are no UTF-8 count one column each, stray continuation bytes included
       {false,
        "  \xBD\xBD"
@@ -374,5 +379,88 @@ TEST(HexParse, FaultsSayWhatIsWrong) {
     uint16_t addr = 0, count = 0, type = 0;
     std::string data;
     EXPECT_EQ(HexRecords::ParseHexRecord(c.line, addr, count, data, type), c.fault.empty());
+  }
+}
+
+// A record's length counts characters, as its columns do: a character of
+// several UTF-8 bytes is one, and where a digit belongs it is refused as what
+// an editor shows there. A byte that is no UTF-8 is a character of its own.
+TEST(HexParse, LengthsAndColumnsCountCharacters) {
+  const struct {
+    std::string line, fault;
+  } cases[] = {
+      // "ö" (2 bytes) in the data: 16 characters, 17 bytes
+      {":02000000\xC3\xB6"
+       "3412B8",
+       "the record has 16 characters, but a record of 2 bytes has 15"},
+      // 14 characters, though its 15 bytes are what such a record has
+      {":02000000\xC3\xB6"
+       "12B8",
+       "the record has 14 characters, but a record of 2 bytes has 15"},
+      {":02000000FFFF00\xC3\xA9", "the record has 16 characters, but a record of 2 bytes has 15"},
+      {":\xC3\xB6", "the line is too short for a record"},
+      // the 15 characters of such a record, one of them no digit
+      {":0200000034\xE2\x82\xAC"
+       "2B8",
+       "the data is not hexadecimal: column 12 holds \"\xE2\x82\xAC\""},
+      {":02000000\xC3\xB6"
+       "312B8",
+       "the data is not hexadecimal: column 10 holds \"\xC3\xB6\""},
+      {":\xC3\xB6"
+       "2000000FFFF00",
+       "the byte count is not hexadecimal: column 2 holds \"\xC3\xB6\""},
+      {":0200000034\xF0\x9F\x98\x80"
+       "2B8",
+       "the data is not hexadecimal: column 12 holds \"\xF0\x9F\x98\x80\""},
+      {":02000000FFFF0\xC3\xA9", "the checksum is not hexadecimal: column 15 holds \"\xC3\xA9\""},
+      // ASCII, as before: printable in quotes, a control by its byte
+      {":02000000G312B8", "the data is not hexadecimal: column 10 holds \"G\""},
+      {":02000000 312B8", "the data is not hexadecimal: column 10 holds \" \""},
+      {":02000000\x7F"
+       "312B8",
+       "the data is not hexadecimal: column 10 holds the byte 7Fh"},
+      // bytes that are no UTF-8: each a character, named by the byte
+      {":02000000\xC3"
+       "312B8",
+       "the data is not hexadecimal: column 10 holds the byte C3h"},
+      {":02000000\xE2\x82"
+       "12B8",
+       "the data is not hexadecimal: column 10 holds the byte E2h"},
+      {":02000000\xC0\xB6"
+       "12B8",
+       "the data is not hexadecimal: column 10 holds the byte C0h"},  // overlong
+      // characters that show no glyph: by their code points
+      {":02000000\xE2\x80\x8B"
+       "312B8",
+       "the data is not hexadecimal: column 10 holds the character U+200B"},
+      {":02000000\xE2\x80\xAE"
+       "312B8",
+       "the data is not hexadecimal: column 10 holds the character U+202E"},
+      {":02000000\xC2\x85"
+       "312B8",
+       "the data is not hexadecimal: column 10 holds the character U+0085"},
+      {":02000000\xEF\xBB\xBF"
+       "312B8",
+       "the data is not hexadecimal: column 10 holds the character U+FEFF"},
+      {":02000000\xF3\xA0\x81\x81"
+       "312B8",
+       "the data is not hexadecimal: column 10 holds the character U+E0041"},
+      // the mark, not examined, may be any one character
+      {"\xC3\xB6"
+       "02000000FFFF00",
+       ""},
+      {"\xE2\x82\xAC"
+       "02000000FFFF00",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(HexRecords::HexRecordFault(c.line), c.fault);
+    uint16_t addr = 0, count = 0, type = 0;
+    std::string data;
+    EXPECT_EQ(HexRecords::ParseHexRecord(c.line, addr, count, data, type), c.fault.empty());
+    if (c.fault.empty()) {
+      EXPECT_EQ(data, "FFFF");
+    }
   }
 }

@@ -55,20 +55,16 @@ void ExpectTheConfiguredScreens() {
 void InTurns(QObject& context, std::vector<std::function<void()>> steps) {
   auto left = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
   auto next = std::make_shared<std::function<void()>>();
-  *next = [&context, left, next] {
-    if (left->empty()) {
-      *next = nullptr;  // breaks the cycle through `next`
-      return;
-    }
+  // Only the posted turn keeps the steps alive: a loop that ends before the
+  // last turn (a modal one, say) drops it, and the steps go with it.
+  std::weak_ptr<std::function<void()>> self = next;
+  *next = [&context, left, self] {
+    if (left->empty()) return;
     const std::function<void()> step = left->front();
     left->erase(left->begin());
     step();
     QMetaObject::invokeMethod(
-        &context,
-        [next] {
-          if (*next) (*next)();
-        },
-        Qt::QueuedConnection);
+        &context, [again = self.lock()] { (*again)(); }, Qt::QueuedConnection);
   };
   // A first empty turn lets what the loop's start posts go first.
   left->insert(left->begin(), [] {});

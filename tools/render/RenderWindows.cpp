@@ -332,10 +332,14 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   std::string outdir = argv[1];
   QDir out(QString::fromLocal8Bit(outdir.c_str()));
-  if (orScratch && (!out.mkpath(QStringLiteral(".")) || ::access(outdir.c_str(), W_OK) != 0)) {
-    std::printf("%s is not this user's to write: the pictures go to the scratch folder\n", outdir.c_str());
-    outdir = scratch.Path() + "/windows";
-    out.setPath(QString::fromLocal8Bit(outdir.c_str()));
+  if (orScratch) {
+    out.mkpath(QStringLiteral("."));  // judged as it stands once made, where it can be
+    const std::string chosen = scratch::WritableOr(outdir, scratch.Path() + "/windows");
+    if (chosen != outdir) {
+      std::printf("%s is not this user's to write: the pictures go to the scratch folder\n", outdir.c_str());
+      outdir = chosen;
+      out.setPath(QString::fromLocal8Bit(outdir.c_str()));
+    }
   }
   if (!out.mkpath(QStringLiteral(".")) || ::access(outdir.c_str(), W_OK) != 0) {
     std::fprintf(stderr, "render_windows: cannot make %s\n", outdir.c_str());
