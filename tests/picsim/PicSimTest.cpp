@@ -493,12 +493,15 @@ TEST_F(SimTest, ProgramEraseOutsideTheConfigurationAreaKeepsIdsAndConfiguration)
 
 TEST_F(SimTest, CommandRightAfterAnEraseIsRecorded) {
   Use("16f876a/877a");
+  // Long enough that no slow turn of either thread can let the power-off
+  // below come late enough to be allowed.
+  sim.SetEraseTime(std::chrono::minutes(10));
   ASSERT_TRUE(PowerOn(dev));
   ASSERT_TRUE(Command(0x1F));
   ASSERT_TRUE(PowerOff());  // no wait
   auto v = sim.Violations();
   ASSERT_EQ(v.size(), 1u);
-  EXPECT_THAT(v[0], HasSubstr("after an erase"));
+  EXPECT_THAT(v[0], HasSubstr("after an erase (the chip needs 600000 ms)"));
   sim.ClearViolations();
 }
 

@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 // 10 bits a character at 9600 baud.
 constexpr auto kByteTime = std::chrono::nanoseconds(1041667);
 // The chip needs this long after an erase before it takes the next command.
-constexpr auto kEraseTime = std::chrono::milliseconds(10);
+constexpr std::chrono::microseconds kEraseTime = std::chrono::milliseconds(10);
 // Longest frame worth keeping: an 8-word block is 4*8 + 3 digits.
 constexpr std::size_t kMaxDigits = 64;
 constexpr std::size_t kMaxViolations = 1000;
@@ -141,6 +141,7 @@ struct Simulator::Impl {
 
   bool throttle = false;
   std::chrono::microseconds blockTime{0};
+  std::chrono::microseconds eraseTime = kEraseTime;
 
   std::vector<LogEntry> log;
   std::vector<std::string> violations;
@@ -318,10 +319,10 @@ struct Simulator::Impl {
     }
     if (erasedAt) {
       auto gap = now - *erasedAt;
-      if (gap < kEraseTime)
+      if (gap < eraseTime)
         Violation("command " + shown + " " +
                   std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(gap).count()) +
-                  " us after an erase (the chip needs 10 ms)");
+                  " us after an erase (the chip needs " + std::to_string(eraseTime.count() / 1000) + " ms)");
       erasedAt.reset();
     }
 
@@ -1051,6 +1052,10 @@ void Simulator::SetThrottle(bool on) {
 void Simulator::SetBlockTime(std::chrono::microseconds t) {
   std::lock_guard lk(impl_->mu);
   impl_->blockTime = t;
+}
+void Simulator::SetEraseTime(std::chrono::microseconds t) {
+  std::lock_guard lk(impl_->mu);
+  impl_->eraseTime = t;
 }
 
 }  // namespace picsim

@@ -192,6 +192,8 @@ class Simulator {
   void SetThrottle(bool on);
   // Chip time per stream block before its completion goes out (default 0).
   void SetBlockTime(std::chrono::microseconds t);
+  // How long after an erase a command counts as too soon (default 10 ms).
+  void SetEraseTime(std::chrono::microseconds t);
 
   struct Impl;
 
