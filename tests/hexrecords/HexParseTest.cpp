@@ -24,6 +24,13 @@ Parsed Parse(const std::string& line) {
   return p;
 }
 
+// The fault the reader names, and the parser's verdict agreeing with it.
+void ExpectFault(const std::string& line, const std::string& fault) {
+  SCOPED_TRACE(line);
+  EXPECT_EQ(HexRecords::HexRecordFault(line), fault);
+  EXPECT_EQ(Parse(line).ok, fault.empty());
+}
+
 struct Good {
   const char* line;
   uint16_t addr, count, type;
@@ -373,13 +380,7 @@ TEST(HexParse, FaultsSayWhatIsWrong) {
       {":02000000FFFF01", "the checksum is 01, but the record needs 00"},
       {":02000000ffff0a", "the checksum is 0a, but the record needs 00"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(HexRecords::HexRecordFault(c.line), c.fault);
-    uint16_t addr = 0, count = 0, type = 0;
-    std::string data;
-    EXPECT_EQ(HexRecords::ParseHexRecord(c.line, addr, count, data, type), c.fault.empty());
-  }
+  for (const auto& c : cases) ExpectFault(c.line, c.fault);
 }
 
 // A record's length counts characters, as its columns do: a character of
@@ -454,13 +455,9 @@ TEST(HexParse, LengthsAndColumnsCountCharacters) {
        ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(HexRecords::HexRecordFault(c.line), c.fault);
-    uint16_t addr = 0, count = 0, type = 0;
-    std::string data;
-    EXPECT_EQ(HexRecords::ParseHexRecord(c.line, addr, count, data, type), c.fault.empty());
+    ExpectFault(c.line, c.fault);
     if (c.fault.empty()) {
-      EXPECT_EQ(data, "FFFF");
+      EXPECT_EQ(Parse(c.line).data, "FFFF") << c.line;
     }
   }
 }
