@@ -99,15 +99,19 @@ give_back_passages() {
       failed=1
       continue
     fi
-    if [ -n "${passage_users[i]}" ]; then
-      args=(-m "u:$nid:${passage_users[i]},m::${passage_masks[i]}")
-    elif [ -n "${passage_masks[i]}" ]; then
-      args=(-x "u:$nid" -m "m::${passage_masks[i]}")
-    else
-      args=(-x "u:$nid,m::")
-    fi
+    # The entry first, then the mask: an entry added meanwhile may keep the
+    # mask there, but never nobody's passage.
+    args=(-x "u:$nid")
+    [ -z "${passage_users[i]}" ] || args=(-m "u:$nid:${passage_users[i]}")
     if ! setfacl -P -n "${args[@]}" -- "$path"; then
       echo "tovik.sh: could not take the user nobody's passage back from $path" >&2
+      failed=1
+      continue
+    fi
+    args=(-x m::)
+    [ -z "${passage_masks[i]}" ] || args=(-m "m::${passage_masks[i]}")
+    if ! setfacl -P -n "${args[@]}" -- "$path"; then
+      echo "tovik.sh: could not put the ACL mask of $path back as it was" >&2
       failed=1
     fi
   done

@@ -115,9 +115,11 @@ done
 
 # Folders replaced between the grant and the giving back: a link in one's
 # place is not followed, another folder in one's place is not touched, both
-# are named, and the folder between them is given back all the same.
+# are named, and the folder between them is given back all the same. A
+# folder whose ACL gained an entry meanwhile loses nobody's, keeps the mask
+# the new entry needs, and is named.
 mkdir -m 0700 "$top/swap"
-for name in first middle last; do
+for name in first middle gained last; do
   mkdir "$top/swap/$name"
   chmod 0700 "$top/swap/$name"
   getfacl -p -- "$top/swap/$name" >"$top/swap/$name.before"
@@ -129,7 +131,7 @@ getfacl -p -- "$top/swap/elsewhere" >"$top/swap/elsewhere.before"
 for dir in "$top" "$top/swap"; do
   grant_passage "$dir" >/dev/null 2>&1 || fail "$dir: not opened"
 done
-for name in first middle last; do
+for name in first middle gained last; do
   grant_passage "$top/swap/$name" >/dev/null 2>&1 || fail "swap/$name: not opened"
 done
 mv "$top/swap/first" "$top/swap/first.moved"
@@ -138,6 +140,7 @@ mv "$top/swap/last" "$top/swap/last.moved"
 mkdir "$top/swap/last"
 chmod 0700 "$top/swap/last"
 getfacl -p -- "$top/swap/last" >"$top/swap/last.new"
+setfacl -m "u:$other_user:r--" "$top/swap/gained"
 if give_back_passages >/dev/null 2>"$top/swap.err"; then
   fail "giving back over replaced folders reported success"
 fi
@@ -148,6 +151,9 @@ done
 getfacl -p -- "$top/swap/elsewhere" | cmp -s - "$top/swap/elsewhere.before" || fail "a link's target was changed"
 getfacl -p -- "$top/swap/last" | cmp -s - "$top/swap/last.new" || fail "the folder now in a passage's place was changed"
 getfacl -p -- "$top/swap/middle" | cmp -s - "$top/swap/middle.before" || fail "swap/middle: not given back"
+grep -qxF "tovik.sh: could not put the ACL mask of $top/swap/gained back as it was" "$top/swap.err" ||
+  fail "swap/gained: not named: $(cat "$top/swap.err")"
+! getfacl -p -n -c -- "$top/swap/gained" | grep -q "^user:$nid:" || fail "swap/gained: nobody's entry kept"
 getfacl -p -- "$top" | cmp -s - "$top/self.before" || fail "$top: not given back after a failure"
 give_back_passages >/dev/null 2>&1 || fail "passages once reported were given back again"
 
