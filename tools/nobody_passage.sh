@@ -15,12 +15,23 @@ passage_masks=()
 
 # Runs a command as the user nobody, in a plain environment: its home and
 # temporary folder are the ones given, none of root's. It runs in a session
-# of its own, with no input, so it cannot reach root's terminal.
+# of its own, with no input, so it cannot reach root's terminal; out of the
+# terminal's reach, it is ended from here on an interrupt.
 as_nobody() {
-  local home=$1 tmp=$2
+  local home=$1 tmp=$2 pid rc
   shift 2
   setsid --wait setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env -i PATH="$PATH" LANG="${LANG:-C.UTF-8}" USER=nobody LOGNAME=nobody HOME="$home" TMPDIR="$tmp" "$@" </dev/null
+    env -i PATH="$PATH" LANG="${LANG:-C.UTF-8}" USER=nobody LOGNAME=nobody HOME="$home" TMPDIR="$tmp" "$@" </dev/null &
+  pid=$!
+  trap 'kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null' INT TERM
+  # A signal ends the wait early; the command's own status comes after.
+  while :; do
+    rc=0
+    wait "$pid" || rc=$?
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  trap - INT TERM
+  return "$rc"
 }
 
 nobody_may_pass() {

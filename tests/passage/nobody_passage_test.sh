@@ -173,4 +173,20 @@ read -r who theirs input <<<"$seen"
 rc=$?
 [ "$rc" -eq 3 ] || fail "the command as nobody ended with 3, as_nobody with $rc"
 
+# Ended while the command as nobody runs, as_nobody ends that command's whole
+# session before it returns: the last writer of the pipe has gone when it
+# reports its end.
+mkfifo "$top/run"
+bash -c '. "$1"; as_nobody / / sh -c "echo started; exec sleep 600"; echo "ended $?"' _ "$lib" >"$top/run" &
+runner=$!
+exec 3<"$top/run"
+read -r started <&3
+[ "$started" = started ] || fail "the command as nobody did not start: $started"
+kill -TERM "$runner"
+read -r ended <&3
+[ -n "$ended" ] && [ "$ended" != "ended 0" ] || fail "ended from outside, as_nobody reported ${ended:-nothing}"
+read -r rest <&3 && fail "after as_nobody's end, the pipe still gave $rest"
+exec 3<&-
+wait "$runner"
+
 exit "$failed"
