@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Lets the user nobody pass folders it may not enter, for a while, and takes
 # each passage back. Sourced by tovik.sh (run by root) and by its test.
 #

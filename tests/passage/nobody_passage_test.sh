@@ -12,7 +12,7 @@ skip() {
 }
 [ "$(id -u)" -eq 0 ] || skip "it needs root, to set ACLs on folders of others and to act as the user nobody"
 id nobody >/dev/null 2>&1 || skip "there is no user nobody"
-# shellcheck source=../../tools/nobody_passage.sh
+# shellcheck source=SCRIPTDIR/../../tools/nobody_passage.sh
 . "$lib"
 nid=$(id -u nobody)
 other_user=$((nid == 12345 ? 12347 : 12345))
