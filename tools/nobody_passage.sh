@@ -19,20 +19,30 @@ passage_masks=()
 # of its own, with no input, so it cannot reach root's terminal; out of the
 # terminal's reach, it is ended from here on an interrupt.
 as_nobody() {
-  local home=$1 tmp=$2 pid rc
+  local home=$1 tmp=$2 pid="" rc ended=""
   shift 2
+  # Set first: a signal that comes before the command has started ends it
+  # as soon as it has.
+  trap 'ended=130; end_nobodys_run' INT
+  trap 'ended=143; end_nobodys_run' TERM
   setsid --wait setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -i PATH="$PATH" LANG="${LANG:-C.UTF-8}" USER=nobody LOGNAME=nobody HOME="$home" TMPDIR="$tmp" "$@" </dev/null &
   pid=$!
-  trap 'kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null' INT TERM
-  # A signal ends the wait early; the command's own status comes after.
+  [ -z "$ended" ] || end_nobodys_run
+  # A signal ends the wait early; the command's own end comes after.
   while :; do
     rc=0
     wait "$pid" || rc=$?
     kill -0 "$pid" 2>/dev/null || break
   done
   trap - INT TERM
-  return "$rc"
+  # Interrupted, the run fails whatever the command made of it.
+  return "${ended:-$rc}"
+}
+
+# The session as_nobody started, or its first process while it has none yet.
+end_nobodys_run() {
+  [ -z "$pid" ] || kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
 }
 
 nobody_may_pass() {

@@ -174,17 +174,22 @@ rc=$?
 [ "$rc" -eq 3 ] || fail "the command as nobody ended with 3, as_nobody with $rc"
 
 # Ended while the command as nobody runs, as_nobody ends that command's whole
-# session before it returns: the last writer of the pipe has gone when it
-# reports its end.
+# session, a process and its child, before it returns (the last writer of the
+# pipe has gone when it reports its end), and fails even where the command
+# ends as if it succeeded. The handler is immediate, so no signal is lost.
+twins='use POSIX;
+  fork // POSIX::_exit(1) or exec "sleep", "600" or POSIX::_exit(1);
+  sigaction(SIGTERM, POSIX::SigAction->new(sub { POSIX::_exit(0) }));
+  $| = 1; print "started\n"; sleep 600;'
 mkfifo "$top/run"
-bash -c '. "$1"; as_nobody / / sh -c "echo started; exec sleep 600"; echo "ended $?"' _ "$lib" >"$top/run" &
+bash -c '. "$1"; as_nobody / / perl -e "$2"; echo "ended $?"' _ "$lib" "$twins" >"$top/run" &
 runner=$!
 exec 3<"$top/run"
 read -r started <&3
 [ "$started" = started ] || fail "the command as nobody did not start: $started"
 kill -TERM "$runner"
 read -r ended <&3
-[ -n "$ended" ] && [ "$ended" != "ended 0" ] || fail "ended from outside, as_nobody reported ${ended:-nothing}"
+[ "$ended" = "ended 143" ] || fail "ended from outside, as_nobody reported ${ended:-nothing}"
 read -r rest <&3 && fail "after as_nobody's end, the pipe still gave $rest"
 exec 3<&-
 wait "$runner"
