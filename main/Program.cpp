@@ -42,9 +42,10 @@ namespace {
 
 // The main window's close lets the port go, but the program also ends without it:
 // Cancel in an exception report, a loop that ends with the windows up, an error
-// before the loop, and exit() from inside the loop (Qt's answer to a display
-// that went away). A line that another process keeps open (a getty, a simulator)
-// would keep the exclusive mode after a bare close and refuse every later opener.
+// before the loop, and exit() from inside the loop (a library may end so when
+// its display goes away). A line that another process keeps open (a getty, a
+// simulator) would keep the exclusive mode after a bare close and refuse every
+// later opener.
 void LetThePortGo() { ProgrammerLink::PortClose(); }
 
 struct LetThePortGoAtEnd {

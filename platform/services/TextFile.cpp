@@ -135,6 +135,8 @@ void WriteInPlace(const std::string& target, const std::string& path, const std:
                               SystemText(lost) + ")");
 }
 
+bool Refused(int code) { return code == EACCES || code == EPERM; }
+
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // The old file's access ACL; false, errno set, when it has none (ENODATA),
@@ -176,7 +178,7 @@ Kept KeepOwnerModeAndAcl(int fd, const struct stat& old, const std::string& oldF
     if (::fchown(fd, now.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
                  now.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0) {
       const int code = errno;
-      return {code, code == EPERM || code == EACCES || code == EINVAL};
+      return {code, Refused(code) || code == EINVAL};
     }
   }
   std::string acl;
@@ -190,12 +192,10 @@ Kept KeepOwnerModeAndAcl(int fd, const struct stat& old, const std::string& oldF
   if (::fstat(fd, &now) != 0) return {errno};
   if ((now.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd, old.st_mode & 07777) != 0) {
     const int code = errno;
-    return {code, code == EPERM || code == EACCES};
+    return {code, Refused(code)};
   }
   return {};
 }
-
-bool Refused(int code) { return code == EACCES || code == EPERM; }
 
 }  // namespace
 
