@@ -1,5 +1,4 @@
 #include "platform/services/Exceptions.h"
-#include "platform/services/Paths.h"
 #include "platform/services/SaveCalls.h"
 #include "platform/services/TextFile.h"
 
@@ -49,6 +48,12 @@ std::vector<std::string> ReadAll(const std::string& file) {
 }
 
 using Lines = std::vector<std::string>;
+
+std::size_t EntriesOf(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -174,25 +179,76 @@ TEST(TextWriter, FailuresRaise) {
   }
 }
 
-// Paths longer than 255 bytes name the file of their first 255 bytes.
-TEST(TextFiles, PathsAreCutTo255Bytes) {
+namespace {
+
+// A folder of a 200-byte name holding a file whose path is 271 bytes long,
+// and the file named by that path's first 255 bytes, which holds other text.
+struct LongPath {
+  explicit LongPath(const TempDir& dir) {
+    folder = dir.File(std::string(200, 'f'));
+    std::filesystem::create_directory(folder);
+    file = folder + "/firmware_version_two_final_release_candidate_3.hex";
+    file.insert(folder.size() + 1, std::string(271 - std::min<std::size_t>(file.size(), 271), 'v'));
+    cut = file.substr(0, 255);
+    TempDir::Write(cut, "other text\n");
+  }
+  bool Usable() const { return file.size() == 271 && cut.size() > folder.size() + 1; }
+
+  std::string folder, file, cut;
+};
+
+}  // namespace
+
+// A path longer than 255 bytes names its file whole: nothing is read from or
+// written over the file of its first 255 bytes. One the system refuses is
+// named whole in the message.
+TEST(TextFiles, ALongPathIsUsedWhole) {
   TempDir dir;
-  const std::string prefix = dir.Path() + "/";
-  const std::string exact = prefix + std::string(kMaxPathBytes - prefix.size(), 'n');
-  ASSERT_EQ(exact.size(), 255u);
-  const std::string longer = exact + ".hex";
+  const LongPath p(dir);
+  if (!p.Usable()) GTEST_SKIP() << "the temporary folder " << dir.Path() << " leaves no room for a 255-byte cut";
+  SaveFileWhole(p.file, "saved\n");
+  EXPECT_EQ(TempDir::Read(p.file), "saved\n");
+  EXPECT_EQ(ReadAll(p.file), Lines{"saved"});
+  const std::string written = p.file + ".bak";
   {
-    TextWriter w(longer);
-    EXPECT_EQ(w.Path(), exact);
-    w.WriteLine("cut");
+    TextWriter w(written);
+    EXPECT_EQ(w.Path(), written);
+    w.WriteLine("written");
     w.Close();
   }
-  EXPECT_EQ(TempDir::Read(exact), "cut\n");
-  EXPECT_EQ(dir.Entries(), 1u);
-  TextReader r(longer + "more");
-  std::string line;
-  ASSERT_TRUE(r.ReadLine(line));
-  EXPECT_EQ(line, "cut");
+  EXPECT_EQ(TempDir::Read(written), "written\n");
+  EXPECT_EQ(TextReader(written).Path(), written);
+  EXPECT_EQ(TempDir::Read(p.cut), "other text\n");
+  EXPECT_EQ(EntriesOf(p.folder), 3u);
+
+  // A name over 255 bytes, and a path over 4095.
+  const std::string longName = p.folder + "/" + std::string(256, 'n') + ".hex";
+  std::string deep = p.folder;
+  while (deep.size() <= 4096) deep += "/sub";
+  deep += "/x.hex";
+  const auto refused = [](const std::string& action, const std::string& path) {
+    return action + " \"" + path + "\": " + std::strerror(ENAMETOOLONG) + " (error " + std::to_string(ENAMETOOLONG) +
+           ")";
+  };
+  for (const std::string& path : {longName, deep}) {
+    SCOPED_TRACE(path.size());
+    const struct {
+      std::function<void()> use;
+      std::string action;
+    } uses[] = {{[&] { TextReader r(path); }, "Cannot open file"},
+                {[&] { TextWriter w(path); }, "Cannot create file"},
+                {[&] { SaveFileWhole(path, "x\n"); }, "Cannot create file"}};
+    for (const auto& u : uses) {
+      try {
+        u.use();
+        ADD_FAILURE() << "used";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), refused(u.action, path));
+        EXPECT_EQ(e.ErrorCode(), ENAMETOOLONG);
+      }
+    }
+  }
+  EXPECT_EQ(EntriesOf(p.folder), 3u);
 }
 
 // A FIFO would block the open until a writer came, a device would never end
@@ -305,12 +361,6 @@ struct stat Stat(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st;
-}
-
-std::size_t EntriesOf(const std::string& folder) {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
-  return n;
 }
 
 // A file made by the runner, with the owner, group and mode given (only root
