@@ -3,12 +3,10 @@
 #include "platform/services/Exceptions.h"
 #include "platform/services/SaveCalls.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string_view>
-#include <climits>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -233,7 +231,8 @@ bool SaveTarget(const std::string& path, std::string& target, struct stat& st) {
     std::string to(PATH_MAX, '\0');
     const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
     if (n < 0) throw EInOutError::FromErrno(errno, "Cannot create file", path);
-    if (static_cast<std::size_t>(n) == to.size()) throw EInOutError::FromErrno(ENAMETOOLONG, "Cannot create file", path);
+    if (static_cast<std::size_t>(n) == to.size())
+      throw EInOutError::FromErrno(ENAMETOOLONG, "Cannot create file", path);
     to.resize(static_cast<std::size_t>(n));
     // A relative link names a file from the link's own folder.
     const auto slash = target.rfind('/');
@@ -244,9 +243,8 @@ bool SaveTarget(const std::string& path, std::string& target, struct stat& st) {
 // Opens the old file, `st` its look, so that its owner, group, mode and ACL
 // are read from the file judged and no other put in its place since: `st`
 // becomes what the descriptor shows. A file that may be written but not read
-// is opened as a path alone, which tells all of that too. Not opened to be
-// read, a FIFO would block and a device have its lines raised: the look has
-// refused them.
+// is opened as a path alone, which tells all of that too. Only a regular
+// file gets here: the open would block on a FIFO and raise a device's lines.
 int OpenOldFile(const std::string& target, const std::string& path, struct stat& st) {
   int fd = OpenForSave(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0 && errno == EACCES) fd = OpenForSave(target, O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -339,7 +337,7 @@ void SaveFileWhole(const std::string& path, const std::string& text) {
     // Over an old file, the new one is the user's alone until it has the old
     // one's rights: what is opened in between could be read after. Without
     // one, it is made as any new file, to the umask and a folder's default ACL.
-    fd = OpenForSave(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
+    fd = OpenForSave(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd >= 0 || errno == EEXIST) continue;
     if (Refused(errno) && exists) return WriteInPlace(target, path, text, st);
     throw EInOutError::FromErrno(errno, "Cannot create file", path);

@@ -981,7 +981,7 @@ TEST(SaveFileWhole, ALinkToAFileNotMadeYetMakesThatFileAndStays) {
   const struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link, what it names
-    std::string file;                                         // the file made
+    std::string file;                                        // the file made
   } cases[] = {
       {"a link to a full path", {{"a.conf", kept + "/a.conf"}}, kept + "/a.conf"},
       {"a relative link", {{"b.conf", "../kept/b.conf"}}, kept + "/b.conf"},
@@ -1088,9 +1088,8 @@ TEST(SaveFileWhole, AFileTheRenameCannotReplaceIsWrittenInPlace) {
     const std::string file = dir.File("settings" + std::to_string(c.code) + ".conf");
     MakeFile(file, "old\n", 0640);
     const struct stat before = Stat(file);
-    const SaveCallsChanged refusing([&](SaveCalls& calls) {
-      calls.rename = [&](const char*, const char*) { return errno = c.code, -1; };
-    });
+    const SaveCallsChanged refusing(
+        [&](SaveCalls& calls) { calls.rename = [&](const char*, const char*) { return errno = c.code, -1; }; });
     const std::string refused =
         "Cannot write file \"" + file + "\": " + std::strerror(c.code) + " (error " + std::to_string(c.code) + ")";
     EXPECT_EQ(SaveExpecting(file, "new\n", c.inPlace ? 0 : c.code, c.inPlace ? "" : refused), c.inPlace ? 0 : 1);
@@ -1185,8 +1184,11 @@ TEST(SaveFileWhole, AFileThatMayBeWrittenButNotReadKeepsItsRights) {
   const std::string folder = dir.File("mine"), file = folder + "/blind.hex";
   MakeFolder(folder, 0700, Root() ? kNobody : uid_t(-1), Root() ? kNogroup : gid_t(-1));
   MakeFile(file, "old\n", 0220, Root() ? kNobody : uid_t(-1), Root() ? kNogroup : gid_t(-1));
-  const std::string acl = AclBytes(
-      {{ACL_USER_OBJ, ACL_WRITE}, {ACL_USER, ACL_WRITE, kOther}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, ACL_WRITE}, {ACL_OTHER, 0}});
+  const std::string acl = AclBytes({{ACL_USER_OBJ, ACL_WRITE},
+                                    {ACL_USER, ACL_WRITE, kOther},
+                                    {ACL_GROUP_OBJ, 0},
+                                    {ACL_MASK, ACL_WRITE},
+                                    {ACL_OTHER, 0}});
   if (!SetAcl(file, acl)) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
   if (Unprivileged([&] { return ::access(folder.c_str(), X_OK) == 0 ? 0 : 1; }) != 0)
     GTEST_SKIP() << "the user nobody cannot reach " << folder << " (a private TMPDIR)";
