@@ -1,15 +1,14 @@
 #include "platform/services/TextFile.h"
 
 #include "platform/services/Exceptions.h"
-#include "platform/services/Paths.h"
 #include "platform/services/SaveCalls.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -53,6 +52,11 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // 0, or -1 with errno set; an interrupted close has still closed.
   int Close() {
     const int fd = fd_;
@@ -93,6 +97,10 @@ bool WriteWhole(int fd, const std::string& text) {
 
 std::string SystemText(int code) { return std::string(std::strerror(code)) + ", error " + std::to_string(code); }
 
+EInOutError Replaced(const std::string& path) {
+  return EInOutError(ESTALE, "Cannot write file \"" + path + "\": it was replaced by another file while being saved");
+}
+
 // Where the old file may be written but not replaced: it is opened once, found
 // to be the file judged at the start, overwritten, cut to the new length, and
 // put back as it was when that fails part-way. Only a file whose old text can
@@ -106,20 +114,17 @@ void WriteInPlace(const std::string& target, const std::string& path, const std:
                                  "should the write fail (" +
                                  SystemText(code) + ")");
   };
-  const auto replaced = [&] {
-    return EInOutError(ESTALE, "Cannot write file \"" + path + "\": it was replaced by another file while being saved");
-  };
   Descriptor fd(OpenForSave(target, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) {
     const int code = errno;
-    if (code == ELOOP) throw replaced();
+    if (code == ELOOP) throw Replaced(path);
     // Writing was allowed at the start: what is refused is most likely the read.
     if (code == EACCES && ::access(target.c_str(), R_OK) != 0) throw cannotKeepOld(code);
     throw EInOutError::FromErrno(code, "Cannot write file", path);
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) throw EInOutError::FromErrno(errno, "Cannot write file", path);
-  if (st.st_dev != judged.st_dev || st.st_ino != judged.st_ino) throw replaced();
+  if (st.st_dev != judged.st_dev || st.st_ino != judged.st_ino) throw Replaced(path);
   std::string old;
   if (!ReadRest(fd.Get(), old)) throw cannotKeepOld(errno);
   if (WriteWhole(fd.Get(), text)) {
@@ -139,14 +144,26 @@ bool Refused(int code) { return code == EACCES || code == EPERM; }
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
-// The old file's access ACL; false, errno set, when it has none (ENODATA),
-// its file system keeps none (ENOTSUP) or it cannot be read.
-bool ReadAcl(const std::string& file, std::string& acl) {
+// The old file's access ACL, read through its descriptor; false, errno set,
+// when it has none (ENODATA), its file system keeps none (ENOTSUP) or it
+// cannot be read. A descriptor of the path alone (O_PATH) takes no xattr call
+// on older systems: its /proc name leads to the same file.
+bool ReadAcl(int fd, std::string& acl) {
+  const std::string byProc = "/proc/self/fd/" + std::to_string(fd);
+  bool pathOnly = false;
+  const auto get = [&](void* data, std::size_t size) {
+    if (!pathOnly) {
+      const ssize_t n = ::fgetxattr(fd, kAccessAcl, data, size);
+      if (n >= 0 || errno != EBADF) return n;
+      pathOnly = true;
+    }
+    return ::getxattr(byProc.c_str(), kAccessAcl, data, size);
+  };
   for (;;) {
-    const ssize_t size = ::lgetxattr(file.c_str(), kAccessAcl, nullptr, 0);
+    const ssize_t size = get(nullptr, 0);
     if (size < 0) return false;
     acl.resize(static_cast<std::size_t>(size));
-    const ssize_t n = ::lgetxattr(file.c_str(), kAccessAcl, acl.data(), acl.size());
+    const ssize_t n = get(acl.data(), acl.size());
     if (n >= 0) {
       acl.resize(static_cast<std::size_t>(n));
       return true;
@@ -167,8 +184,9 @@ struct Kept {
 // mask), so that the file is never open to more than in the end; then the
 // mode for the set-id bits, where it differs: once the owner is another, only
 // a privileged process may set it. A folder's default ACL, which the new file
-// took on, does not stay where the old file had none.
-Kept KeepOwnerModeAndAcl(int fd, const struct stat& old, const std::string& oldFile) {
+// took on, does not stay where the old file had none. `old` and `oldFd` are
+// the old file's look and descriptor.
+Kept KeepOwnerModeAndAcl(int fd, const struct stat& old, int oldFd) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return {errno};
   if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
@@ -182,7 +200,7 @@ Kept KeepOwnerModeAndAcl(int fd, const struct stat& old, const std::string& oldF
     }
   }
   std::string acl;
-  if (ReadAcl(oldFile, acl)) {
+  if (ReadAcl(oldFd, acl)) {
     if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0) return {errno, true};
   } else if (errno == ENODATA) {
     if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) return {errno, true};
@@ -195,6 +213,74 @@ Kept KeepOwnerModeAndAcl(int fd, const struct stat& old, const std::string& oldF
     return {code, Refused(code)};
   }
   return {};
+}
+
+// The file a save of `path` is to replace: every symbolic link at its end is
+// followed, also one that names a file not made yet, which is then made where
+// the link points, so that the link stays. `st` is the one look at it; false
+// where there is no file yet.
+bool SaveTarget(const std::string& path, std::string& target, struct stat& st) {
+  target = path;
+  for (int links = 0;; ++links) {
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT) return false;
+      throw EInOutError::FromErrno(errno, "Cannot create file", path);
+    }
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (links == 40) throw EInOutError::FromErrno(ELOOP, "Cannot create file", path);  // as the system counts
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
+    if (n < 0) throw EInOutError::FromErrno(errno, "Cannot create file", path);
+    if (static_cast<std::size_t>(n) == to.size())
+      throw EInOutError::FromErrno(ENAMETOOLONG, "Cannot create file", path);
+    to.resize(static_cast<std::size_t>(n));
+    // A relative link names a file from the link's own folder.
+    const auto slash = target.rfind('/');
+    target = to.front() == '/' || slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
+  }
+}
+
+// Opens the old file, `st` its look, so that its owner, group, mode and ACL
+// are read from the file judged and no other put in its place since: `st`
+// becomes what the descriptor shows. A file that may be written but not read
+// is opened as a path alone, which tells all of that too. Only a regular
+// file gets here: the open would block on a FIFO and raise a device's lines.
+int OpenOldFile(const std::string& target, const std::string& path, struct stat& st) {
+  int fd = OpenForSave(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == EACCES) fd = OpenForSave(target, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOENT) throw Replaced(path);
+    throw EInOutError::FromErrno(errno, "Cannot write file", path);
+  }
+  Descriptor old(fd);
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) throw EInOutError::FromErrno(errno, "Cannot write file", path);
+  if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) throw Replaced(path);
+  st = now;
+  // A file the user made read-only stays as it is, as it would when opened
+  // for writing in place.
+  if (::faccessat(fd, "", W_OK, AT_EMPTY_PATH) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) throw EInOutError::FromErrno(errno, "Cannot create file", path);
+    if (::access(target.c_str(), W_OK) != 0) throw EInOutError::FromErrno(errno, "Cannot create file", path);
+  }
+  return old.Release();
+}
+
+// A name for the new file beside the old one in `dir`: hidden, within a file
+// name's 255 bytes, and drawn at random, so that no one may take it first.
+std::string NewFileName(const std::string& dir, const std::string& base, const std::string& path) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[12];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EInOutError::FromErrno(errno, "Cannot create file", path);
+    got += static_cast<std::size_t>(n);
+  }
+  std::string name = dir + "." + base.substr(0, 200) + ".new";
+  for (unsigned char b : bytes) name += kLetters[b % (sizeof kLetters - 1)];
+  return name;
 }
 
 }  // namespace
@@ -232,34 +318,22 @@ int OpenRegularFile(const std::string& path) {
   return fd;
 }
 
-void SaveFileWhole(const std::string& Path, const std::string& text) {
-  const std::string path = CutPath(Path);
+void SaveFileWhole(const std::string& path, const std::string& text) {
   CheckNoNul(path, "Cannot create file");
-  std::string target = path;
+  std::string target;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Replace the file the link names and keep the link.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool exists = SaveTarget(path, target, st);
   // A rename would put a plain file in the place of a device or a FIFO.
   if (exists && NotRegular(st)) throw NotRegularError(st, "Cannot write file", path);
-  // A file the user made read-only stays as it is, as it would when opened
-  // for writing in place.
-  if (exists && ::access(target.c_str(), W_OK) != 0) throw EInOutError::FromErrno(errno, "Cannot create file", path);
+  Descriptor old(exists ? OpenOldFile(target, path, st) : -1);
 
   const auto slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.size() > 200) base.resize(200);  // room for the suffix within a file name's 255 bytes
-  static std::atomic<unsigned> counter{0};
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + "." + base + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temp = NewFileName(dir, base, path);
     // Over an old file, the new one is the user's alone until it has the old
     // one's rights: what is opened in between could be read after. Without
     // one, it is made as any new file, to the umask and a folder's default ACL.
@@ -285,7 +359,7 @@ void SaveFileWhole(const std::string& Path, const std::string& text) {
   if (exists) {
     // Where the new file may not take the old one's place as it stood, the
     // old file is written in place, where it may be written.
-    const Kept kept = KeepOwnerModeAndAcl(fd, st, target);
+    const Kept kept = KeepOwnerModeAndAcl(fd, st, old.Get());
     if (kept.code != 0) {
       if (!kept.inPlace) fail(kept.code);
       discard();
@@ -298,10 +372,18 @@ void SaveFileWhole(const std::string& Path, const std::string& text) {
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0 && errno != EINTR) fail(errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    // A sticky folder (as /tmp) lets only a file's owner replace it.
+  // The new file has the rights of the file judged: it takes no other's place.
+  struct stat now {};
+  if (exists && ::lstat(target.c_str(), &now) == 0 && (now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
+    discard();
+    throw Replaced(path);
+  }
+  if (CurrentSaveCalls().rename(temp.c_str(), target.c_str()) != 0) {
+    // A sticky folder (as /tmp) lets only a file's owner replace it; a file
+    // mounted in its place (as containers give one) is replaced by none
+    // (EBUSY, or EXDEV where it comes from another file system).
     const int code = errno;
-    if (!exists || !Refused(code)) fail(code);
+    if (!exists || !(Refused(code) || code == EBUSY || code == EXDEV)) fail(code);
     discard();
     return WriteInPlace(target, path, text, st);
   }
@@ -310,7 +392,8 @@ void SaveFileWhole(const std::string& Path, const std::string& text) {
 SaveCalls SystemSaveCalls() {
   return {[](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
           [](int fd, const void* data, std::size_t size, off_t at) { return ::pwrite(fd, data, size, at); },
-          [](int fd, off_t size) { return ::ftruncate(fd, size); }, [](int fd) { return ::fdatasync(fd); }};
+          [](int fd, off_t size) { return ::ftruncate(fd, size); }, [](int fd) { return ::fdatasync(fd); },
+          [](const char* from, const char* to) { return ::rename(from, to); }};
 }
 
 SaveCalls& CurrentSaveCalls() {
@@ -318,7 +401,7 @@ SaveCalls& CurrentSaveCalls() {
   return calls;
 }
 
-TextReader::TextReader(const std::string& path) : path_(CutPath(path)) { fd_ = OpenRegularFile(path_); }
+TextReader::TextReader(const std::string& path) : path_(path) { fd_ = OpenRegularFile(path_); }
 
 TextReader::~TextReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -372,7 +455,7 @@ void TextReader::Close() {
   if (::close(fd) != 0 && errno != EINTR) throw EInOutError::FromErrno(errno, "Cannot close file", path_);
 }
 
-TextWriter::TextWriter(const std::string& path) : path_(CutPath(path)) {
+TextWriter::TextWriter(const std::string& path) : path_(path) {
   CheckNoNul(path_);
   do {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

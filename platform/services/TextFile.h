@@ -1,6 +1,6 @@
 // Text files read and written line by line with the run time's rules.
-// Paths are cut to 255 bytes (CutPath); every failing open, read, write or
-// close raises EInOutError naming the (cut) path. Both classes close their
+// Paths are used whole; every failing open, read, write or close raises
+// EInOutError naming the path as given. Both classes close their
 // descriptor on every way out; call Close() to learn of a failing close.
 #pragma once
 
@@ -21,22 +21,25 @@ int OpenRegularFile(const std::string& path);
 // more]. False, errno set, on a read error.
 bool ReadRest(int fd, std::string& out, std::size_t limit = std::string::npos);
 
-// `text` becomes the whole content of the file at `path` (cut to 255 bytes;
-// through a symbolic link, the file it names). It goes to a new file beside
-// the old one, readable by the user alone until it takes the old file's
-// owner, group, access ACL and permissions, and renamed over the old file
-// only once it is complete and on the disk. Where that is refused (a folder
-// that takes no new file, an owner, group or ACL that cannot be given, a
-// sticky folder that lets only the owner replace the file) but the old file
-// may be written, the old file is rewritten in place instead: only when it is
-// still the file first looked at and its old text can be read first, to be
-// put back and synced should the write fail. Refuses an existing file that
-// may not be written and anything that is not a regular file. Every failure
-// throws EInOutError naming `path` ("Cannot create file" when the file cannot
-// be made, "Cannot write file" when it cannot be written) and leaves the old
-// file as it was, but one: an in-place write that fails and whose put-back
-// fails too, whose message says that the file may now hold part of the new
-// text and that its old text could not be put back.
+// `text` becomes the whole content of the file at `path` (through symbolic
+// links, the file they name, made where they point if it is not there yet;
+// the links stay). It goes to a new file beside the old one, of a name drawn
+// at random, readable by the user alone until it takes the old file's owner,
+// group, access ACL and permissions, all read through one descriptor of the
+// old file, and renamed over the old file only once it is complete and on
+// the disk, and only while that is still the file judged. Where that is
+// refused (a folder that takes no new file, an owner, group or ACL that
+// cannot be given, a sticky folder that lets only the owner replace the file,
+// a file mounted in its place) but the old file may be written, the old file
+// is rewritten in place instead: only when it is still the file first looked
+// at and its old text can be read first, to be put back and synced should
+// the write fail. Refuses an existing file that may not be written and
+// anything that is not a regular file. Every failure throws EInOutError
+// naming `path` ("Cannot create file" when the file cannot be made, "Cannot
+// write file" when it cannot be written) and leaves the old file as it was,
+// but one: an in-place write that fails and whose put-back fails too, whose
+// message says that the file may now hold part of the new text and that its
+// old text could not be put back.
 void SaveFileWhole(const std::string& path, const std::string& text);
 
 class TextReader {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FilesFixture.h"
+#include "tests/services/LongPath.h"
 
 namespace filestest {
 namespace {
@@ -269,6 +270,29 @@ TEST_F(HexSave, ASavedFileLoadsBackAsItWasSaved) {
   EXPECT_EQ(IDCode, 0xC0DE);
   EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "002A");
   EXPECT_EQ(Main().DataEndMaskEdit->Text(), "13");
+}
+
+}  // namespace
+}  // namespace filestest
+
+namespace filestest {
+namespace {
+
+// A path longer than 255 bytes is saved and loaded whole: the file of its
+// first 255 bytes is neither written over nor read.
+TEST_F(HexSave, APathLongerThan255BytesIsSavedAndLoadedWhole) {
+  const LongPath p(dir);
+  if (!p.Usable()) GTEST_SKIP() << "the temporary folder " << dir.Path() << " leaves no room for a 255-byte cut";
+  Use("16f84");
+  Targets(false, false, true, false);
+  ShowConfig(0x3FF1);
+  Save(p.file);
+  EXPECT_EQ(Read(p.file), ":02400E00F13F80\n:00000001FF\n");
+  EXPECT_EQ(Read(p.cut), LongPath::kOtherText);
+  ShowConfig(0x3FFF);
+  ASSERT_TRUE(Load(p.file));
+  EXPECT_EQ(ConfigWord, 0x3FF1);
+  EXPECT_EQ(toviku::HexFileName, p.file);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "FilesFixture.h"
 #include "images/ProgMem.h"
+#include "tests/services/LongPath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,6 +237,32 @@ TEST_F(Project, LoadRestoresTheProjectAndLoadsItsHexFile) {
   EXPECT_EQ(toviku::IDCode, 0x1234);
   EXPECT_EQ(Main().ProgEndMaskEdit->Text(), "03FF") << "PMFromFile off: the device's end";
   EXPECT_EQ(Main().DataEndMaskEdit->Text(), "00") << "DMFromFile on: the file's end";
+}
+
+// A project path longer than 255 bytes is saved and loaded whole: the file
+// of its first 255 bytes is neither written over nor read.
+TEST_F(Project, APathLongerThan255BytesIsSavedAndLoadedWhole) {
+  const LongPath p(dir);
+  if (!p.Usable()) GTEST_SKIP() << "the temporary folder " << dir.Path() << " leaves no room for a 255-byte cut";
+  Use("16f628a");
+  Targets(true, false, true, false);
+  const std::string hex = HexFile();
+  ws.ExpectOpenDialog().Accept(hex);
+  ExpectLoaded();
+  ASSERT_TRUE(ws.Click(*Main().FileOpenMenuItem));
+  const std::string project = p.file + "prj";
+  ws.ExpectSaveDialog().Accept(project);
+  ASSERT_TRUE(ws.Click(*Main().SaveProjectAsMenuItem));
+  EXPECT_NE(Read(project).find("PicDevice=16f628a\n"), std::string::npos) << Read(project);
+  EXPECT_EQ(Read(p.cut), LongPath::kOtherText);
+  EXPECT_EQ(ProjectFileName, project);
+
+  Use("16f84");
+  ProjectFileName = Path("before.hexprj");
+  LoadThroughMenu(project, [this] { ExpectLoaded(); });
+  EXPECT_EQ(toviku::CurDev.Name, "16f628a");
+  EXPECT_EQ(ProjectFileName, project);
+  EXPECT_EQ(Read(p.cut), LongPath::kOtherText);
 }
 
 // Absent keys take their defaults: both "From File" boxes and the ZIF socket on, the rest off.

@@ -1,6 +1,7 @@
 #include "platform/services/Exceptions.h"
 #include "platform/services/IniFile.h"
 
+#include "tests/services/LongPath.h"
 #include "tests/services/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,44 @@ TEST_F(IniFileTest, WritingThroughASymlinkReplacesItsTarget) {
   ini.WriteString("A", "a", "2");
   EXPECT_TRUE(std::filesystem::is_symlink(path));
   EXPECT_EQ(TempDir::Read(real), "[A]\na=2\n");
+}
+
+// A settings file kept in another folder and linked to, before it was ever
+// made: the file is made where the link points, at start-up and by every
+// write, and the link stays.
+TEST_F(IniFileTest, ALinkToASettingsFileNotMadeYetMakesItWhereItPoints) {
+  const std::string dotfiles = dir.File("dotfiles"), real = dotfiles + "/tovik.conf";
+  std::filesystem::create_directory(dotfiles);
+  std::filesystem::create_symlink("dotfiles/tovik.conf", path);
+  IniFile ini(path);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(TempDir::Read(real), "");
+  ini.WriteString("A", "a", "2");
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(TempDir::Read(real), "[A]\na=2\n");
+  EXPECT_EQ(dir.Entries(), 2u);
+}
+
+// The settings path of a login of 255 characters, longer than the 255 bytes
+// an old string type held, is the file read and written: nothing is made or
+// read at the path's first 255 bytes.
+TEST_F(IniFileTest, ASettingsPathLongerThan255BytesIsUsedWhole) {
+  const std::string home = dir.File(std::string(255, 'l')), settings = home + "/.tovik.conf";
+  std::filesystem::create_directory(home);
+  {
+    IniFile ini(settings);
+    EXPECT_EQ(TempDir::Read(settings), "");
+    ini.WriteString("Main", "ComPort", "/dev/ttyUSB0");
+  }
+  EXPECT_EQ(TempDir::Read(settings), "[Main]\nComPort=/dev/ttyUSB0\n");
+  EXPECT_EQ(IniFile(settings).ReadString("Main", "ComPort", ""), "/dev/ttyUSB0");
+  EXPECT_EQ(dir.Entries(), 1u) << "only the home folder";
+
+  const LongPath p(dir);
+  if (!p.Usable()) GTEST_SKIP() << "the temporary folder " << dir.Path() << " leaves no room for a 255-byte cut";
+  IniFile(p.file).WriteString("A", "a", "1");
+  EXPECT_EQ(TempDir::Read(p.file), "[A]\na=1\n");
+  EXPECT_EQ(TempDir::Read(p.cut), LongPath::kOtherText);
 }
 
 // A write that fails half-way (the file size limit stops it, which works even

@@ -26,12 +26,6 @@ TEST(ExtractFileName, TakesThePartAfterTheLastSlash) {
   for (const auto& c : cases) EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
 }
 
-TEST(CutPath, KeepsAtMost255Bytes) {
-  EXPECT_EQ(CutPath("/dev/ttyS0"), "/dev/ttyS0");
-  EXPECT_EQ(CutPath(std::string(255, 'a')), std::string(255, 'a'));
-  EXPECT_EQ(CutPath(std::string(300, 'a')), std::string(255, 'a'));
-}
-
 TEST(SplitDuration, HoursMinutesSecondsMilliseconds) {
   struct Case {
     std::int64_t ms;

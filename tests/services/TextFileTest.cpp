@@ -1,8 +1,8 @@
 #include "platform/services/Exceptions.h"
-#include "platform/services/Paths.h"
 #include "platform/services/SaveCalls.h"
 #include "platform/services/TextFile.h"
 
+#include "tests/services/LongPath.h"
 #include "tests/services/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <linux/posix_acl.h>
 #include <sched.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -49,6 +50,12 @@ std::vector<std::string> ReadAll(const std::string& file) {
 }
 
 using Lines = std::vector<std::string>;
+
+std::size_t EntriesOf(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -174,25 +181,56 @@ TEST(TextWriter, FailuresRaise) {
   }
 }
 
-// Paths longer than 255 bytes name the file of their first 255 bytes.
-TEST(TextFiles, PathsAreCutTo255Bytes) {
+// A path longer than 255 bytes names its file whole: nothing is read from or
+// written over the file of its first 255 bytes. One the system refuses is
+// named whole in the message.
+TEST(TextFiles, ALongPathIsUsedWhole) {
   TempDir dir;
-  const std::string prefix = dir.Path() + "/";
-  const std::string exact = prefix + std::string(kMaxPathBytes - prefix.size(), 'n');
-  ASSERT_EQ(exact.size(), 255u);
-  const std::string longer = exact + ".hex";
+  const LongPath p(dir);
+  if (!p.Usable()) GTEST_SKIP() << "the temporary folder " << dir.Path() << " leaves no room for a 255-byte cut";
+  SaveFileWhole(p.file, "saved\n");
+  EXPECT_EQ(TempDir::Read(p.file), "saved\n");
+  EXPECT_EQ(ReadAll(p.file), Lines{"saved"});
+  const std::string written = p.file + ".bak";
   {
-    TextWriter w(longer);
-    EXPECT_EQ(w.Path(), exact);
-    w.WriteLine("cut");
+    TextWriter w(written);
+    EXPECT_EQ(w.Path(), written);
+    w.WriteLine("written");
     w.Close();
   }
-  EXPECT_EQ(TempDir::Read(exact), "cut\n");
-  EXPECT_EQ(dir.Entries(), 1u);
-  TextReader r(longer + "more");
-  std::string line;
-  ASSERT_TRUE(r.ReadLine(line));
-  EXPECT_EQ(line, "cut");
+  EXPECT_EQ(TempDir::Read(written), "written\n");
+  EXPECT_EQ(TextReader(written).Path(), written);
+  EXPECT_EQ(TempDir::Read(p.cut), LongPath::kOtherText);
+  EXPECT_EQ(EntriesOf(p.folder), 3u);
+
+  // A name over 255 bytes, and a path over 4095.
+  const std::string longName = p.folder + "/" + std::string(256, 'n') + ".hex";
+  std::string deep = p.folder;
+  while (deep.size() <= 4096) deep += "/sub";
+  deep += "/x.hex";
+  const auto refused = [](const std::string& action, const std::string& path) {
+    return action + " \"" + path + "\": " + std::strerror(ENAMETOOLONG) + " (error " + std::to_string(ENAMETOOLONG) +
+           ")";
+  };
+  for (const std::string& path : {longName, deep}) {
+    SCOPED_TRACE(path.size());
+    const struct {
+      std::function<void()> use;
+      std::string action;
+    } uses[] = {{[&] { TextReader r(path); }, "Cannot open file"},
+                {[&] { TextWriter w(path); }, "Cannot create file"},
+                {[&] { SaveFileWhole(path, "x\n"); }, "Cannot create file"}};
+    for (const auto& u : uses) {
+      try {
+        u.use();
+        ADD_FAILURE() << "used";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), refused(u.action, path));
+        EXPECT_EQ(e.ErrorCode(), ENAMETOOLONG);
+      }
+    }
+  }
+  EXPECT_EQ(EntriesOf(p.folder), 3u);
 }
 
 // A FIFO would block the open until a writer came, a device would never end
@@ -305,12 +343,6 @@ struct stat Stat(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st;
-}
-
-std::size_t EntriesOf(const std::string& folder) {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
-  return n;
 }
 
 // A file made by the runner, with the owner, group and mode given (only root
@@ -935,4 +967,238 @@ TEST(SaveFileWhole, InAUserNamespaceAFileWhoseAclNamesAUserItDoesNotMapIsWritten
   MakeFile(file, "old text\n", 0660, Root() ? kNobody : uid_t(-1), Root() ? kNogroup : gid_t(-1));
   if (!SetAcl(file, kNamedUserAcl)) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
   ExpectSavedInPlaceInAUserNamespace(file, kSaver);
+}
+
+// Through a link to a file not made yet, the save makes the file the link
+// names, as any new file, and the link stays; a relative link names it from
+// the link's own folder. Links in a loop name no file.
+TEST(SaveFileWhole, ALinkToAFileNotMadeYetMakesThatFileAndStays) {
+  TempDir dir;
+  (void)::removexattr(dir.Path().c_str(), "system.posix_acl_default");  // the umask holds
+  const std::string links = dir.File("links"), kept = dir.File("kept");
+  MakeFolder(links, 0700);
+  MakeFolder(kept, 0700);
+  const struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+    std::string file;                                        // the file made
+  } cases[] = {
+      {"a link to a full path", {{"a.conf", kept + "/a.conf"}}, kept + "/a.conf"},
+      {"a relative link", {{"b.conf", "../kept/b.conf"}}, kept + "/b.conf"},
+      {"a link to a link", {{"c.conf", "c2.conf"}, {"c2.conf", "../kept/c.conf"}}, kept + "/c.conf"},
+  };
+  const Umask mask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [link, to] : c.links) std::filesystem::create_symlink(to, links + "/" + link);
+    const std::string path = links + "/" + c.links.front().first;
+    SaveFileWhole(path, "new\n");
+    for (const auto& [link, to] : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(links + "/" + link));
+      EXPECT_EQ(std::filesystem::read_symlink(links + "/" + link), to);
+    }
+    EXPECT_EQ(TempDir::Read(c.file), "new\n");
+    EXPECT_EQ(Stat(c.file).st_mode & 07777, 0644u) << "made as any new file";
+    SaveFileWhole(path, "newer\n");
+    EXPECT_EQ(TempDir::Read(c.file), "newer\n");
+  }
+  EXPECT_EQ(EntriesOf(links), 4u) << "only the links";
+  EXPECT_EQ(EntriesOf(kept), 3u) << "no new file left behind";
+
+  const std::string loop = links + "/loop.conf";
+  std::filesystem::create_symlink("loop2.conf", loop);
+  std::filesystem::create_symlink("loop.conf", links + "/loop2.conf");
+  try {
+    SaveFileWhole(loop, "new\n");
+    ADD_FAILURE() << "saved";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + loop + "\": " + std::strerror(ELOOP) + " (error " +
+                               std::to_string(ELOOP) + ")");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
+  EXPECT_EQ(EntriesOf(links), 6u);
+}
+
+namespace {
+
+// The hidden names of the new files a save makes, as it opens them.
+class NewFileNames : public SaveCallsChanged {
+ public:
+  NewFileNames()
+      : SaveCallsChanged([this](SaveCalls& calls) {
+          calls.open = [this](const char* path, int flags, mode_t mode) {
+            if (flags & O_CREAT) names.emplace_back(path);
+            return ::open(path, flags, mode);
+          };
+        }) {}
+  std::vector<std::string> names;
+};
+
+}  // namespace
+
+// The new file's name cannot be guessed: another user who makes the names a
+// save might choose beforehand, in a folder open to all as /tmp, stops none.
+// It stays beside the old file, hidden, within a name's 255 bytes.
+TEST(SaveFileWhole, NamesTakenBeforehandStopNoSave) {
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string folder = dir.File("shared");
+  MakeFolder(folder, 01777);
+  const std::string file = folder + "/chip.hex", longFile = folder + "/" + std::string(255, 'l');
+  MakeFile(file, "old\n", 0644);
+  // Names of this process, numbered as a counter would give them.
+  for (int n = 0; n < 2000; ++n) {
+    const std::string taken = folder + "/.chip.hex.new" + std::to_string(::getpid()) + "-" + std::to_string(n);
+    const int fd = ::open(taken.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << taken;
+    ::close(fd);
+    if (Root()) {
+      ASSERT_EQ(::chown(taken.c_str(), kOther, kOther), 0);
+    }
+  }
+  const NewFileNames watched;
+  SaveFileWhole(file, "new\n");
+  SaveFileWhole(file, "newer\n");
+  SaveFileWhole(longFile, "long\n");
+  EXPECT_EQ(TempDir::Read(file), "newer\n");
+  EXPECT_EQ(TempDir::Read(longFile), "long\n");
+  EXPECT_EQ(EntriesOf(folder), 2002u) << "no new file left behind";
+  ASSERT_EQ(watched.names.size(), 3u);
+  EXPECT_NE(watched.names[0], watched.names[1]);
+  for (const std::string& name : watched.names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::filesystem::path(name).parent_path(), folder);
+    const std::string entry = std::filesystem::path(name).filename();
+    EXPECT_EQ(entry.front(), '.');
+    EXPECT_LE(entry.size(), 255u);
+  }
+}
+
+// A rename over a file mounted in its place (as containers give a settings
+// file) is refused, with EBUSY, or EXDEV: the file is written in place. Other
+// failures of the rename leave the old file as it was.
+TEST(SaveFileWhole, AFileTheRenameCannotReplaceIsWrittenInPlace) {
+  TempDir dir;
+  const struct Case {
+    int code;
+    bool inPlace;
+  } cases[] = {{EBUSY, true}, {EXDEV, true}, {EIO, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string file = dir.File("settings" + std::to_string(c.code) + ".conf");
+    MakeFile(file, "old\n", 0640);
+    const struct stat before = Stat(file);
+    const SaveCallsChanged refusing(
+        [&](SaveCalls& calls) { calls.rename = [&](const char*, const char*) { return errno = c.code, -1; }; });
+    const std::string refused =
+        "Cannot write file \"" + file + "\": " + std::strerror(c.code) + " (error " + std::to_string(c.code) + ")";
+    EXPECT_EQ(SaveExpecting(file, "new\n", c.inPlace ? 0 : c.code, c.inPlace ? "" : refused), c.inPlace ? 0 : 1);
+    EXPECT_EQ(TempDir::Read(file), c.inPlace ? "new\n" : "old\n");
+    EXPECT_EQ(Stat(file).st_ino, before.st_ino);
+    EXPECT_EQ(Stat(file).st_mode & 07777, 0640u);
+  }
+  EXPECT_EQ(dir.Entries(), std::size(cases)) << "no new file left behind";
+}
+
+// The same with a real file mounted over another, where the system lets the
+// test make a mount namespace of its own.
+TEST(SaveFileWhole, ABindMountedFileIsWrittenInPlace) {
+  if (!Root()) GTEST_SKIP() << "a bind mount needs root; the root run covers this";
+  TempDir dir;
+  const std::string source = dir.File("source.conf"), file = dir.File("mounted.conf");
+  MakeFile(source, "old\n", 0644);
+  MakeFile(file, "under the mount\n", 0644);
+  const int saved = InChild(
+      [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(source.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0)
+          return 3;
+        return SaveExpecting(file, "new\n", 0);
+      },
+      User{0, 0, {}});
+  if (saved == 3) GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(TempDir::Read(source), "new\n");
+  EXPECT_EQ(TempDir::Read(file), "under the mount\n");
+  EXPECT_EQ(dir.Entries(), 2u) << "no new file left behind";
+}
+
+// The new file takes the owner, group, mode and ACL of the one file judged,
+// read through its descriptor: a file put in its place in between gives it
+// nothing, and is not replaced.
+TEST(SaveFileWhole, TheRightsComeFromTheFileJudgedAlone) {
+  TempDir dir;
+  const std::string file = dir.File("chip.hex"), aside = dir.File("aside.hex"), other = dir.File("other.hex");
+  const struct Case {
+    const char* name;
+    bool putBack;  // the file judged is back in its place before the rename
+  } cases[] = {{"another file while the rights are given", true}, {"another file at the rename", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& f : {file, aside, other}) (void)::unlink(f.c_str());
+    MakeFile(file, "old text\n", 0600);
+    MakeFile(other, "other text\n", 0660);
+    if (!SetAcl(other, kNamedUserAcl)) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+    // Once the new file is made, `other` takes the place of the file judged.
+    const SaveCallsChanged swapping([&](SaveCalls& calls) {
+      const SaveCalls system = SystemSaveCalls();
+      calls.open = [&, system](const char* path, int flags, mode_t mode) {
+        if (flags & O_CREAT) {
+          EXPECT_EQ(::rename(file.c_str(), aside.c_str()), 0);
+          EXPECT_EQ(::rename(other.c_str(), file.c_str()), 0);
+        }
+        return system.open(path, flags, mode);
+      };
+      calls.fdatasync = [&, system](int fd) {
+        if (c.putBack) {
+          EXPECT_EQ(::rename(file.c_str(), other.c_str()), 0);
+          EXPECT_EQ(::rename(aside.c_str(), file.c_str()), 0);
+        }
+        return system.fdatasync(fd);
+      };
+    });
+    if (c.putBack) {
+      SaveFileWhole(file, "new text\n");
+      EXPECT_EQ(TempDir::Read(file), "new text\n");
+      EXPECT_EQ(AclOf(file), std::nullopt);
+      EXPECT_EQ(Stat(file).st_mode & 07777, 0600u);
+      EXPECT_EQ(AclOf(other), kNamedUserAcl);
+      EXPECT_EQ(TempDir::Read(other), "other text\n");
+    } else {
+      EXPECT_EQ(SaveExpecting(file, "new text\n", ESTALE,
+                              "Cannot write file \"" + file + "\": it was replaced by another file while being saved"),
+                1);
+      EXPECT_EQ(TempDir::Read(file), "other text\n");
+      EXPECT_EQ(AclOf(file), kNamedUserAcl);
+      EXPECT_EQ(TempDir::Read(aside), "old text\n");
+    }
+    EXPECT_EQ(dir.Entries(), 2u) << "no new file left behind";
+  }
+}
+
+// A file its owner may write but not read is judged all the same: saved by a
+// rename, it keeps its mode and ACL.
+TEST(SaveFileWhole, AFileThatMayBeWrittenButNotReadKeepsItsRights) {
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string folder = dir.File("mine"), file = folder + "/blind.hex";
+  MakeFolder(folder, 0700, Root() ? kNobody : uid_t(-1), Root() ? kNogroup : gid_t(-1));
+  MakeFile(file, "old\n", 0220, Root() ? kNobody : uid_t(-1), Root() ? kNogroup : gid_t(-1));
+  const std::string acl = AclBytes({{ACL_USER_OBJ, ACL_WRITE},
+                                    {ACL_USER, ACL_WRITE, kOther},
+                                    {ACL_GROUP_OBJ, 0},
+                                    {ACL_MASK, ACL_WRITE},
+                                    {ACL_OTHER, 0}});
+  if (!SetAcl(file, acl)) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  if (Unprivileged([&] { return ::access(folder.c_str(), X_OK) == 0 ? 0 : 1; }) != 0)
+    GTEST_SKIP() << "the user nobody cannot reach " << folder << " (a private TMPDIR)";
+  const struct stat before = Stat(file);
+  EXPECT_EQ(Unprivileged([&] { return SaveExpecting(file, "new\n", 0); }), 0);
+  const struct stat after = Stat(file);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced";
+  EXPECT_EQ(after.st_mode & 07777, 0220u);
+  EXPECT_EQ(AclOf(file), acl);
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  EXPECT_EQ(TempDir::Read(file), "new\n");
+  EXPECT_EQ(EntriesOf(folder), 1u) << "no new file left behind";
 }
