@@ -86,8 +86,11 @@ class LetThePortGoAtEnd {
     action.sa_flags = SA_RESTART;  // for the threads that pass a signal on and go on
     sigemptyset(&action.sa_mask);
     for (const int sig : ProgrammerLink::EndSignals) sigaddset(&action.sa_mask, sig);
-    for (std::size_t i = 0; i < std::size(ProgrammerLink::EndSignals); ++i)
-      sigaction(ProgrammerLink::EndSignals[i], &action, &before_[i]);
+    for (std::size_t i = 0; i < std::size(ProgrammerLink::EndSignals); ++i) {
+      // One ignored at start (nohup, a shell's background job) stays ignored.
+      sigaction(ProgrammerLink::EndSignals[i], nullptr, &before_[i]);
+      if (before_[i].sa_handler != SIG_IGN) sigaction(ProgrammerLink::EndSignals[i], &action, nullptr);
+    }
   }
   LetThePortGoAtEnd(const LetThePortGoAtEnd&) = delete;
   LetThePortGoAtEnd& operator=(const LetThePortGoAtEnd&) = delete;
@@ -98,7 +101,7 @@ class LetThePortGoAtEnd {
   }
 
  private:
-  struct sigaction before_[std::size(ProgrammerLink::EndSignals)] {};
+  struct sigaction before_[std::size(ProgrammerLink::EndSignals)]{};
 };
 
 }  // namespace

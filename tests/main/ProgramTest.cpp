@@ -192,20 +192,41 @@ TEST_F(ProgramEnd, AnExitFromInsideTheEventLoopLetsThePortGo) {
 
 // Ctrl-C, kill or a logout, the terminal closed: the port is let go and the line
 // gets its settings back, and the program ends as that signal ends a program,
-// with nothing written to its settings.
+// with nothing written to its settings. A signal ignored at start (nohup, a
+// shell's background job) stays ignored: the next one ends the program.
 TEST_F(ProgramEnd, AnEndSignalLetsThePortGoAndEndsTheProgramAsTheSignalDoes) {
   const std::string before = Describe(SetLikeATerminal(sim.SlavePath()));
   const std::string settings = home.Text();
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(::strsignal(sig));
+  struct Case {
+    int ignoredAtStart;  // 0: none
+    std::vector<int> sent;
+    int endsBy;
+  };
+  const Case cases[] = {
+      {0, {SIGINT}, SIGINT},
+      {0, {SIGTERM}, SIGTERM},
+      {0, {SIGHUP}, SIGHUP},
+      {SIGHUP, {SIGHUP, SIGTERM}, SIGTERM},
+      {SIGINT, {SIGINT, SIGTERM}, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "ignored " << c.ignoredAtStart << ", ends by " << ::strsignal(c.endsBy));
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
+    // The child inherits what is ignored here.
+    struct sigaction ignore {};
+    struct sigaction kept {};
+    ignore.sa_handler = SIG_IGN;
+    if (c.ignoredAtStart) {
+      ASSERT_EQ(::sigaction(c.ignoredAtStart, &ignore, &kept), 0);
+    }
     const pid_t child = Fork([&] {
       ::close(ready[0]);
       const char held = ProgrammerLink::PortHandle > 0 ? 'h' : '-';
       if (::write(ready[1], &held, 1) != 1) ::_exit(4);
       for (;;) ::pause();
     });
+    if (c.ignoredAtStart) ::sigaction(c.ignoredAtStart, &kept, nullptr);
     ASSERT_GE(child, 0);
     ::close(ready[1]);
     char held = 0;
@@ -213,9 +234,11 @@ TEST_F(ProgramEnd, AnEndSignalLetsThePortGoAndEndsTheProgramAsTheSignalDoes) {
     ::close(ready[0]);
     EXPECT_TRUE(told && held == 'h') << "the port was open in the loop";
     EXPECT_TRUE(LineExclusive(sim.SlavePath())) << "held while running";
-    ASSERT_EQ(::kill(child, sig), 0);
+    // Sent in order: an ignored one is gone at once, and of two pending the lower
+    // number comes first (SIGHUP 1, SIGINT 2, SIGTERM 15).
+    for (const int sig : c.sent) ASSERT_EQ(::kill(child, sig), 0);
     const int status = simprocess::WaitFor(child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "wait status " << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endsBy) << "wait status " << status;
     EXPECT_FALSE(LineExclusive(sim.SlavePath()));
     EXPECT_EQ(LineSettings(sim.SlavePath()), before);
     EXPECT_EQ(home.Text(), settings);
