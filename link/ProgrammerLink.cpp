@@ -1,10 +1,12 @@
 #include "link/ProgrammerLink.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +19,7 @@ namespace ProgrammerLink {
 std::string PortName;
 bool PortReady = false;
 int32_t PortHandle = 0;
+const int EndSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 namespace {
 
@@ -41,6 +44,33 @@ int HexValue(uint8_t c) {
 
 bool IsOpen() { return PortHandle > 0; }
 
+// The line's settings as PortOpen found them, put back whenever the port is let go:
+// a terminal opened by mistake is not left raw.
+termios foundSettings{};
+bool haveFoundSettings = false;
+// The descriptor PortLetGoOnSignal lets go: published once foundSettings holds its
+// line's settings, withdrawn before the port is let go.
+std::atomic<int> releasable{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read inside a signal handler");
+
+// Holds the end signals back while the port is half held or half let go, so that a
+// handler calling PortLetGoOnSignal finds it either wholly held or wholly let go.
+class EndSignalsHeldBack {
+ public:
+  EndSignalsHeldBack() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : EndSignals) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~EndSignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  EndSignalsHeldBack(const EndSignalsHeldBack&) = delete;
+  EndSignalsHeldBack& operator=(const EndSignalsHeldBack&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // A line in exclusive mode belongs to whoever set it (a terminal program that does
 // without the flock); root would pass the kernel's refusal by, so the mode is asked
 // for. A kernel that cannot answer leaves the flock and TIOCEXCL to guard the line.
@@ -62,9 +92,17 @@ bool HoldAlone(int fd) {
 
 // The exclusive mode lasts while any descriptor of the line is open (a simulator or a
 // getty may keep one), so it is lifted before the close; the lock goes with the close.
+// Async-signal-safe.
 void LetGo(int fd) {
+  if (haveFoundSettings) (void)tcsetattr(fd, TCSANOW, &foundSettings);
   (void)ioctl(fd, TIOCNXCL);
   close(fd);
+}
+
+// Lets our open port go; the caller holds the end signals back.
+void Release() {
+  releasable.store(-1);
+  LetGo(PortHandle);
 }
 
 // Sends the digits, the check digit (low digit of the nibble sum) and the command byte;
@@ -99,7 +137,11 @@ std::string PortPath(const std::string& text) {
 }
 
 bool PortOpen(const std::string& path) {
-  if (IsOpen()) LetGo(PortHandle);
+  {
+    const EndSignalsHeldBack heldBack;
+    if (IsOpen()) Release();
+    releasable.store(-1);  // a descriptor PortHandle no longer names is not ours to let go
+  }
   const std::string device = PortPath(path);
   // A NUL inside the text would make open() see a different, shorter path.
   if (device.find('\0') != std::string::npos) {
@@ -124,6 +166,9 @@ bool PortOpen(const std::string& path) {
     close(fd);
     fd = -1;
   }
+  // From the exclusive mode on, the line is changed: a signal waits until the handler
+  // can find the descriptor. The open itself may wait, so it is not held back.
+  const EndSignalsHeldBack heldBack;
   if (fd >= 0 && !HoldAlone(fd)) {
     // Held by another program (or by this one through another descriptor): not ours to use.
     close(fd);
@@ -134,8 +179,8 @@ bool PortOpen(const std::string& path) {
 
   // Blocking reads from here on, timed by VMIN/VTIME below.
   (void)fcntl(PortHandle, F_SETFL, 0);
-  termios tio{};
-  (void)tcgetattr(PortHandle, &tio);
+  haveFoundSettings = tcgetattr(PortHandle, &foundSettings) == 0;
+  termios tio = haveFoundSettings ? foundSettings : termios{};
   (void)cfsetispeed(&tio, B9600);
   (void)cfsetospeed(&tio, B9600);
   tio.c_cflag |= CLOCAL | CREAD;
@@ -146,14 +191,21 @@ bool PortOpen(const std::string& path) {
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 2;
   (void)tcsetattr(PortHandle, TCSANOW, &tio);
+  releasable.store(PortHandle);
   return true;
 }
 
 bool PortClose() {
   if (!IsOpen()) return false;
-  LetGo(PortHandle);
+  const EndSignalsHeldBack heldBack;
+  Release();
   PortHandle = -1;
   return true;
+}
+
+void PortLetGoOnSignal() {
+  const int fd = releasable.exchange(-1);
+  if (fd > 0) LetGo(fd);
 }
 
 bool PortWriteByte(uint8_t b) {

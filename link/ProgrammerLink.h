@@ -19,17 +19,27 @@ extern int32_t PortHandle;    // open exactly when > 0; -1 after a failed open o
 std::string PortPath(const std::string& text);
 
 // Closes any open descriptor, opens and configures PortPath(path) (9600 8N1,
-// raw, VMIN 0 / VTIME 2). True once open() succeeded on a terminal; attribute
-// failures are ignored. A path that is no terminal (regular file, folder,
-// /dev/null) is opened, found no terminal and closed again unwritten: false,
-// -1. The port is held alone (flock LOCK_EX, then TIOCEXCL): a line already in
-// exclusive mode (TIOCGEXCL), whoever runs the program, or one that another
-// program or descriptor holds is refused the same way, its mode left as it
-// was; PortClose lets our own go again. A path holding a NUL is refused (false, -1).
+// raw, VMIN 0 / VTIME 2), keeping the line's settings as it found them. True
+// once open() succeeded on a terminal; attribute failures are ignored. A path
+// that is no terminal (regular file, folder, /dev/null) is opened, found no
+// terminal and closed again unwritten: false, -1. The port is held alone (flock
+// LOCK_EX, then TIOCEXCL): a line already in exclusive mode (TIOCGEXCL),
+// whoever runs the program, or one that another program or descriptor holds is
+// refused the same way, its mode left as it was; PortClose lets our own go
+// again. A path holding a NUL is refused (false, -1).
 bool PortOpen(const std::string& path);
-// True and the descriptor closed when open, its exclusive mode lifted first
-// (TIOCNXCL); false and nothing done otherwise.
+// True and the descriptor closed when open, the line's settings put back as
+// PortOpen found them and its exclusive mode lifted first (TIOCNXCL); false and
+// nothing done otherwise. Opening another port lets the first one go the same way.
 bool PortClose();
+
+// The signals that end a program started from a terminal: Ctrl-C, kill or a logout,
+// the terminal closed. PortOpen and PortClose hold them back in the calling thread
+// while the port is half held.
+extern const int EndSignals[3];  // SIGINT, SIGTERM, SIGHUP
+// For a signal handler that then ends the program: lets the open port go as
+// PortClose does, once, and touches nothing else. Async-signal-safe.
+void PortLetGoOnSignal();
 // One write() of one byte; false when closed or not exactly one byte went out.
 bool PortWriteByte(uint8_t b);
 // One read() of one byte, waiting at most 0.2 s [one VTIME]; false on time-out,

@@ -1,5 +1,11 @@
 #include "main/Program.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 #include "dialogs/EraseOpt.h"
@@ -48,14 +54,69 @@ namespace {
 // later opener.
 void LetThePortGo() { ProgrammerLink::PortClose(); }
 
-struct LetThePortGoAtEnd {
-  LetThePortGoAtEnd() = default;
+pthread_t mainThread;
+
+// Ctrl-C, kill, a logout or a closed terminal. PortOpen and PortClose hold these
+// signals back in the main thread only, so a signal another thread (one of the
+// widgetset's) takes is passed on to the main thread, where it waits for them.
+void OnEndSignal(int sig) {
+  if (!pthread_equal(pthread_self(), mainThread)) {
+    pthread_kill(mainThread, sig);
+    return;
+  }
+  ProgrammerLink::PortLetGoOnSignal();
+  // Ends as the signal would have without us: it is held back while this handler
+  // runs, so raised again it waits, and it alone is let through.
+  signal(sig, SIG_DFL);
+  raise(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// The main window's close, an error the body throws and the loop's end let the port
+// go here; the handlers then go too, since the caller may live on with its own.
+class LetThePortGoAtEnd {
+ public:
+  LetThePortGoAtEnd() {
+    mainThread = pthread_self();
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;  // for the threads that pass a signal on and go on
+    sigemptyset(&action.sa_mask);
+    for (const int sig : ProgrammerLink::EndSignals) sigaddset(&action.sa_mask, sig);
+    for (std::size_t i = 0; i < std::size(ProgrammerLink::EndSignals); ++i) {
+      // One ignored at start (nohup, a shell's background job) stays ignored.
+      sigaction(ProgrammerLink::EndSignals[i], nullptr, &before_[i]);
+      if (before_[i].sa_handler != SIG_IGN) sigaction(ProgrammerLink::EndSignals[i], &action, nullptr);
+    }
+  }
   LetThePortGoAtEnd(const LetThePortGoAtEnd&) = delete;
   LetThePortGoAtEnd& operator=(const LetThePortGoAtEnd&) = delete;
-  ~LetThePortGoAtEnd() { LetThePortGo(); }
+  ~LetThePortGoAtEnd() {
+    LetThePortGo();
+    for (std::size_t i = 0; i < std::size(ProgrammerLink::EndSignals); ++i)
+      sigaction(ProgrammerLink::EndSignals[i], &before_[i], nullptr);
+  }
+
+ private:
+  struct sigaction before_[std::size(ProgrammerLink::EndSignals)]{};
 };
 
 }  // namespace
+
+void KeepStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as the ones below it are open.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 void MainProgram(Widgetset& ws) {
   static const bool atExit = std::atexit(LetThePortGo) == 0;

@@ -9,6 +9,7 @@
 #include "platform/qt/QtWidgetset.h"
 
 int main(int argc, char** argv) {
+  program::KeepStandardDescriptors();
   // The program reads no arguments of its own, and Qt gets none either.
   static int qtArgc = 1;
   static char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("tovik"), nullptr};

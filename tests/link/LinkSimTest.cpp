@@ -1,5 +1,6 @@
 // The link against the simulated programmer: the far side checks every frame.
 #include "link/ProgrammerLink.h"
+#include "tests/link/SimProcess.h"
 #include "tests/support/SecondOpener.h"
 #include "tools/picsim/PicSim.h"
 
@@ -106,11 +107,26 @@ TEST_F(LinkSimTest, GarbledOrShortReadRepliesFailAndLeaveTheValue) {
 
 namespace so = secondopener;
 
+// The second openers are forked children: the simulator runs as a process of its own,
+// so that no thread runs when they are forked.
+class LinkSimProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(pl::PortOpen(sim.SlavePath()));
+  }
+  void TearDown() override {
+    pl::PortClose();
+    EXPECT_TRUE(sim.Stop());
+  }
+  simprocess::SimProcess sim;
+};
+
 // While the link holds the port, nobody else gets in: not a copy of this program,
 // not a program keeping the flock agreement, not a plain open (TIOCEXCL; root alone
 // passes that by, so that case runs as nobody). Each gets in once the port is let go,
 // by PortClose or by opening another port.
-TEST_F(LinkSimTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
+TEST_F(LinkSimProcessTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
   ASSERT_TRUE(so::OpenToAll(sim.SlavePath()));
   struct Opener {
     so::How how;
@@ -129,6 +145,7 @@ TEST_F(LinkSimTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
                 held ? openers[i].refused : so::GotIn)
           << when << ", opener " << i;
   };
+  ASSERT_TRUE(simprocess::OnlyThread());
   expectAll(true, "held");
   // The refusals did not disturb the holder.
   uint8_t v = 0;
@@ -142,14 +159,14 @@ TEST_F(LinkSimTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
   // Opening again holds it again; opening another port lets the first one go.
   ASSERT_TRUE(pl::PortOpen(sim.SlavePath()));
   expectAll(true, "held again");
-  picsim::Simulator other{"16f84"};
-  ASSERT_TRUE(other.Start());
+  simprocess::SimProcess other;
+  ASSERT_TRUE(other.Start("16f84"));
   ASSERT_TRUE(pl::PortOpen(other.SlavePath()));
   expectAll(false, "after opening another port");
   ASSERT_TRUE(so::OpenToAll(other.SlavePath()));
   EXPECT_EQ(so::Try(other.SlavePath(), so::How::LinkPortOpen, true), so::LinkRefused);
   pl::PortClose();
-  other.Stop();
+  EXPECT_TRUE(other.Stop());
 }
 
 // A port another program already holds is not opened at all.

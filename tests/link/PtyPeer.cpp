@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +12,14 @@
 
 PtyPeer::PtyPeer() {
   char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-  // The master side is raw already; its termios calls would reach the slave's
-  // settings, which belong to the link under test, so none are made here.
+  // Raw from the start, as the simulator's line: no echo of what the peer writes,
+  // before the link sets its own modes or after it put these back. No termios call
+  // is made later, as it would reach the settings that belong to the link under test.
+  termios raw{};
+  cfmakeraw(&raw);
+  cfsetispeed(&raw, B9600);
+  cfsetospeed(&raw, B9600);
+  if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
   slavePath_ = name;
 }
 

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@
 #include "dialogs/comms.h"
 #include "images/DataMem.h"
 #include "images/ProgMem.h"
+#include "tests/link/SimProcess.h"
 
 namespace {
 
@@ -78,22 +85,75 @@ bool LineExclusive(const std::string& path) {
   return asked && exclusive != 0;
 }
 
-// The simulator keeps its side of the line open, as a getty would: a bare close
-// leaves the exclusive mode on it.
+// A line's settings as text, so that a difference shows which.
+std::string Describe(const termios& t) {
+  std::string s = "iflag " + std::to_string(t.c_iflag) + " oflag " + std::to_string(t.c_oflag) + " cflag " +
+                  std::to_string(t.c_cflag) + " lflag " + std::to_string(t.c_lflag) + " speed " +
+                  std::to_string(::cfgetispeed(&t)) + "/" + std::to_string(::cfgetospeed(&t)) + " cc";
+  for (const cc_t c : t.c_cc) s += " " + std::to_string(c);
+  return s;
+}
+
+// The line as a terminal has it before the program comes (canonical, echo, its own
+// speed): what the pty kept of that.
+termios SetLikeATerminal(const std::string& path) {
+  termios t{};
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(fd, 0) << path;
+  EXPECT_EQ(::tcgetattr(fd, &t), 0);
+  t.c_iflag = ICRNL | IXON;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_lflag = ISIG | ICANON | ECHO | ECHOE | IEXTEN;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  ::cfsetispeed(&t, B38400);
+  ::cfsetospeed(&t, B38400);
+  EXPECT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
+  EXPECT_EQ(::tcgetattr(fd, &t), 0);
+  ::close(fd);
+  return t;
+}
+
+// The line's settings now, by a descriptor of our own; empty when it cannot be opened.
+std::string LineSettings(const std::string& path) {
+  termios t{};
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {};
+  const bool got = ::tcgetattr(fd, &t) == 0;
+  ::close(fd);
+  return got ? Describe(t) : std::string();
+}
+
+// The simulator runs as a process of its own, so that nothing but this thread runs
+// when a test forks the program; it keeps its side of the line open, as a getty
+// would: a bare close leaves the exclusive mode on it.
 class ProgramEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPlatform();
     ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(simprocess::OnlyThread());
     home.Write("[Main]\nComPort=" + sim.SlavePath() + "\n");
   }
   void TearDown() override {
     ProgrammerLink::PortClose();
-    sim.Stop();
+    EXPECT_TRUE(sim.Stop());
     ResetPlatform();
   }
+  // Forks the program body, whose event loop runs `inLoop`; no thread may run then.
+  pid_t Fork(const std::function<void()>& inLoop) {
+    EXPECT_TRUE(simprocess::OnlyThread());
+    std::fflush(nullptr);  // the child must not write the parent's buffers again
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ws.SetMainLoop(inLoop);
+      program::MainProgram(ws);
+      ::_exit(3);
+    }
+    return child;
+  }
   apptest::SettingsHome home;
-  picsim::Simulator sim{"16f628a"};
+  simprocess::SimProcess sim;
   headless::Headless ws;
 };
 
@@ -114,25 +174,107 @@ TEST_F(ProgramEnd, CancelInAnExceptionReportEndsTheProgramAndLetsThePortGo) {
 }
 
 // exit() from inside the loop (Qt's way out when the display goes away) runs no
-// destructor of the program body; the port is let go all the same.
+// destructor of the program body; the port is let go all the same, and the line
+// gets back the settings it had.
 TEST_F(ProgramEnd, AnExitFromInsideTheEventLoopLetsThePortGo) {
-  std::fflush(nullptr);  // the child must not write the parent's buffers again
-  const pid_t child = ::fork();
+  const std::string before = Describe(SetLikeATerminal(sim.SlavePath()));
+  const pid_t child = Fork([] {
+    if (ProgrammerLink::PortHandle <= 0) ::_exit(2);
+    std::exit(0);
+  });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ws.SetMainLoop([] {
-      if (ProgrammerLink::PortHandle <= 0) ::_exit(2);
-      std::exit(0);
-    });
-    program::MainProgram(ws);
-    ::_exit(3);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = simprocess::WaitFor(child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << "2: the port was not open in the loop; 3: the loop returned";
   EXPECT_FALSE(LineExclusive(sim.SlavePath()));
+  EXPECT_EQ(LineSettings(sim.SlavePath()), before);
+}
+
+// Ctrl-C, kill or a logout, the terminal closed: the port is let go and the line
+// gets its settings back, and the program ends as that signal ends a program,
+// with nothing written to its settings. A signal ignored at start (nohup, a
+// shell's background job) stays ignored: the next one ends the program.
+TEST_F(ProgramEnd, AnEndSignalLetsThePortGoAndEndsTheProgramAsTheSignalDoes) {
+  const std::string before = Describe(SetLikeATerminal(sim.SlavePath()));
+  const std::string settings = home.Text();
+  struct Case {
+    int ignoredAtStart;  // 0: none
+    std::vector<int> sent;
+    int endsBy;
+  };
+  const Case cases[] = {
+      {0, {SIGINT}, SIGINT},
+      {0, {SIGTERM}, SIGTERM},
+      {0, {SIGHUP}, SIGHUP},
+      {SIGHUP, {SIGHUP, SIGTERM}, SIGTERM},
+      {SIGINT, {SIGINT, SIGTERM}, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "ignored " << c.ignoredAtStart << ", ends by " << ::strsignal(c.endsBy));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // The child inherits what is ignored here.
+    struct sigaction ignore {};
+    struct sigaction kept {};
+    ignore.sa_handler = SIG_IGN;
+    if (c.ignoredAtStart) {
+      ASSERT_EQ(::sigaction(c.ignoredAtStart, &ignore, &kept), 0);
+    }
+    const pid_t child = Fork([&] {
+      ::close(ready[0]);
+      const char held = ProgrammerLink::PortHandle > 0 ? 'h' : '-';
+      if (::write(ready[1], &held, 1) != 1) ::_exit(4);
+      for (;;) ::pause();
+    });
+    if (c.ignoredAtStart) ::sigaction(c.ignoredAtStart, &kept, nullptr);
+    ASSERT_GE(child, 0);
+    ::close(ready[1]);
+    char held = 0;
+    const bool told = ::read(ready[0], &held, 1) == 1;
+    ::close(ready[0]);
+    EXPECT_TRUE(told && held == 'h') << "the port was open in the loop";
+    EXPECT_TRUE(LineExclusive(sim.SlavePath())) << "held while running";
+    // Sent in order: an ignored one is gone at once, and of two pending the lower
+    // number comes first (SIGHUP 1, SIGINT 2, SIGTERM 15).
+    for (const int sig : c.sent) ASSERT_EQ(::kill(child, sig), 0);
+    const int status = simprocess::WaitFor(child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endsBy) << "wait status " << status;
+    EXPECT_FALSE(LineExclusive(sim.SlavePath()));
+    EXPECT_EQ(LineSettings(sim.SlavePath()), before);
+    EXPECT_EQ(home.Text(), settings);
+  }
+}
+
+// Started with standard input, output or error closed, the program gives each a
+// /dev/null first, so that the port never takes one of them and gets its text.
+TEST_F(ProgramEnd, ClosedStandardDescriptorsAreNeverThePort) {
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  const std::vector<std::vector<int>> cases = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : cases) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    ASSERT_TRUE(simprocess::OnlyThread());
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (const int fd : closed) ::close(fd);
+      program::KeepStandardDescriptors();
+      for (int fd = 0; fd <= 2; ++fd) {
+        struct stat st {};
+        const bool wasClosed = std::find(closed.begin(), closed.end(), fd) != closed.end();
+        if (::fstat(fd, &st) != 0) ::_exit(10 + fd);
+        if (wasClosed && st.st_rdev != null.st_rdev) ::_exit(20 + fd);
+      }
+      if (!ProgrammerLink::PortOpen(sim.SlavePath())) ::_exit(30);
+      const int port = ProgrammerLink::PortHandle;
+      ProgrammerLink::PortClose();
+      ::_exit(port > 2 ? 0 : 40 + port);
+    }
+    const int status = simprocess::WaitFor(child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1x: closed; 2x: not /dev/null; 30: no port; 4x: the port took x";
+  }
 }
 
 // ---- Delay and Work ---------------------------------------------------------
