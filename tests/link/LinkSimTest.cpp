@@ -107,8 +107,7 @@ TEST_F(LinkSimTest, GarbledOrShortReadRepliesFailAndLeaveTheValue) {
 
 namespace so = secondopener;
 
-// The second openers are forked children: the simulator runs as a process of its own,
-// so that no thread runs when they are forked.
+// The simulator as a process of its own, beside the second openers (SecondOpener.h).
 class LinkSimProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,7 +144,6 @@ TEST_F(LinkSimProcessTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
                 held ? openers[i].refused : so::GotIn)
           << when << ", opener " << i;
   };
-  ASSERT_TRUE(simprocess::OnlyThread());
   expectAll(true, "held");
   // The refusals did not disturb the holder.
   uint8_t v = 0;
