@@ -27,6 +27,7 @@ nobody_session=""
 nobody_outputs=""
 nobody_out=""
 nobody_err=""
+nobody_opened=""
 nobody_copiers=()
 
 # Holds INT, TERM and HUP off: each is only noted, and its trap (or default
@@ -85,6 +86,7 @@ as_nobody() {
   cat <"$nobody_outputs/err" >&2 &
   nobody_copiers+=($!)
   exec {nobody_out}>"$nobody_outputs/out" {nobody_err}>"$nobody_outputs/err"
+  nobody_opened=yes
   # Set first: a signal that comes before the command has started ends it
   # as soon as it has.
   trap 'ended=130; end_nobodys_run' INT
@@ -165,14 +167,18 @@ end_nobodys_session() {
   close_nobodys_outputs
   while pids=$(nobodys_processes) && [ -n "$pids" ]; do
     # shellcheck disable=SC2086 # one pid a word
-    kill -KILL $pids 2>/dev/null
+    kill -KILL $pids 2>/dev/null || true
     # shellcheck disable=SC2086
     wait_for_ends $pids
   done
-  wait "${nobody_copiers[@]}" 2>/dev/null
+  # Cut short before root's ends were opened, a copier may wait for a writer
+  # that never comes.
+  [ -n "$nobody_opened" ] || kill -TERM "${nobody_copiers[@]}" 2>/dev/null || true
+  wait "${nobody_copiers[@]}" 2>/dev/null || true
   rm -rf "$nobody_outputs"
   nobody_session=""
   nobody_outputs=""
+  nobody_opened=""
   nobody_copiers=()
 }
 

@@ -323,14 +323,14 @@ rc=$?
 exec 3<&-
 [ "$rc" -eq 129 ] || fail "ended by a hangup, the run ended with $rc"
 [ ! -s "$top/hup.alive" ] || fail "nobody's processes $(tr '\n' ' ' <"$top/hup.alive")were there when the passages were taken back"
-left=$(nobodys_in "$top/hup")
+left=$(nobodys_in "$top/hup" | tr "\n" " ")
 [ -z "$left" ] || fail "after a hangup, nobody's processes $left were left"
 # shellcheck disable=SC2086 # one pid a word
 [ -z "$left" ] || kill -KILL $left
 getfacl -p -- "$top" | cmp -s - "$top/self.before" || fail "$top: not given back after a hangup"
 grant_passage "$top" >/dev/null 2>&1 || fail "$top: not opened"
 as_nobody "$top/hup" "$top/hup" sh -c "$leftovers; exit 0" >/dev/null || fail "the run as nobody failed"
-left=$(nobodys_in "$top/hup")
+left=$(nobodys_in "$top/hup" | tr "\n" " ")
 give_back_passages >/dev/null 2>&1 || fail "$top: not given back after a run as nobody"
 [ -z "$left" ] || fail "after the run as nobody ended, its processes $left were left"
 # shellcheck disable=SC2086 # one pid a word
