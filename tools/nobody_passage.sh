@@ -259,8 +259,7 @@ open_way() {
 
 # Takes one passage back; fails, naming the folder, where that failed.
 give_back_passage() {
-  local path=$1 id=$2 user=$3 mask=$4 granted=$5 nid acl line now="" nowmask="" args
-  nid=$(id -u nobody)
+  local nid=$1 path=$2 id=$3 user=$4 mask=$5 granted=$6 acl line now="" nowmask="" args
   if [ -L "$path" ] || [ "$(stat -c '%d:%i' -- "$path" 2>/dev/null)" != "$id" ]; then
     echo "tovik.sh: could not take the user nobody's passage back from $path: another file stands there now, left as it is" >&2
     return 1
@@ -287,15 +286,16 @@ give_back_passage() {
     echo "tovik.sh: could not take the user nobody's passage back from $path" >&2
     return 1
   fi
-  # A mask the owner changed meanwhile (a chmod, say) is theirs: put back,
-  # the one of before would widen what they narrowed.
+  # A mask changed meanwhile (by a chmod, say) is the owner's: the one of
+  # before, put back, would widen what they narrowed. One still as it was
+  # was never changed here.
   if [ "$nowmask" != "$granted" ]; then
     [ "$nowmask" = "$mask" ] || echo "tovik.sh: the ACL mask of $path was changed during the run, and is left as it is"
     return 0
   fi
+  [ "$mask" != "$granted" ] || return 0
   args=(-x m::)
   [ -z "$mask" ] || args=(-m "m::$mask")
-  [ "$mask" != "$granted" ] || return 0
   if ! shielded setfacl -P -n "${args[@]}" -- "$path"; then
     echo "tovik.sh: could not put the ACL mask of $path back as it was" >&2
     return 1
@@ -305,11 +305,12 @@ give_back_passage() {
 # Ends what is left of nobody's run, then takes every passage back, the last
 # first, and names each folder where that failed; fails if one did.
 give_back_passages() {
-  local i failed=0
+  local i nid failed=0
   hold_signals
   end_nobodys_session
+  ((${#passage_paths[@]} == 0)) || nid=$(id -u nobody)
   for ((i = ${#passage_paths[@]} - 1; i >= 0; i--)); do
-    give_back_passage "${passage_paths[i]}" "${passage_ids[i]}" "${passage_users[i]}" \
+    give_back_passage "$nid" "${passage_paths[i]}" "${passage_ids[i]}" "${passage_users[i]}" \
       "${passage_masks[i]}" "${passage_grants[i]}" || failed=1
   done
   passage_paths=()
