@@ -130,23 +130,23 @@ close_nobodys_outputs() {
   nobody_err=""
 }
 
-# The processes of nobody's run still there: those of its session, and any
-# that left it but still hold its output.
+# The processes of nobody's run still there, a pid and a state a line: those
+# of its session, and any that left it but still hold its output.
 nobodys_processes() {
-  local copier exclude=(-e "$BASHPID" -e "$$")
-  for copier in "${nobody_copiers[@]}"; do exclude+=(-e "$copier"); done
+  local copier exclude=(-e "^$BASHPID " -e "^$$ ")
+  for copier in "${nobody_copiers[@]}"; do exclude+=(-e "^$copier "); done
   {
-    [ -z "$nobody_session" ] || ps -s "$nobody_session" -o pid= -o stat= | awk '$2 !~ /^Z/ { print $1 }'
+    [ -z "$nobody_session" ] || ps -s "$nobody_session" -o pid= -o stat=
     # By file, not by name: the FIFOs are not to be opened here.
     find /proc/[0-9]*/fd -mindepth 1 -maxdepth 1 -exec stat -L -c '%d:%i %n' -- {} + 2>/dev/null |
       awk -v ids="$(stat -c '%d:%i' -- "$nobody_outputs/out" "$nobody_outputs/err")" '
         BEGIN { split(ids, id, "\n"); want[id[1]]; want[id[2]] }
-        $1 in want { split($2, p, "/"); print p[3] }'
-  } | sort -un | grep -vxF "${exclude[@]}" || true
+        $1 in want { split($2, p, "/"); print p[3], "-" }'
+  } | awk '{ print $1, $2 }' | sort -u -k1,1n | grep -v "${exclude[@]}" || true
 }
 
-# Blocks until every process given has ended (pidfd_open, then a wait on the
-# descriptors: no process here is ours to wait for).
+# Blocks until every process given has ended, all its threads (pidfd_open,
+# then a wait on the descriptors: no process here is ours to wait for).
 wait_for_ends() {
   perl -e 'my ($all, $n) = ("", 0);
     for (@ARGV) { my $fd = syscall(434, $_, 0); next if $fd < 0; vec($all, $fd, 1) = 1; $n++ }
@@ -160,16 +160,20 @@ wait_for_ends() {
 }
 
 # Ends every process left of nobody's run, and waits until none is there and
-# its output has all been copied out.
+# its output has all been copied out. A zombie is waited for too: its other
+# threads may not have ended yet.
 end_nobodys_session() {
-  local pids
+  local found live
   [ -n "$nobody_outputs" ] || return 0
   close_nobodys_outputs
-  while pids=$(nobodys_processes) && [ -n "$pids" ]; do
+  while :; do
+    found=$(nobodys_processes)
+    live=$(awk '$2 !~ /^Z/ { print $1 }' <<<"$found")
     # shellcheck disable=SC2086 # one pid a word
-    kill -KILL $pids 2>/dev/null || true
-    # shellcheck disable=SC2086
-    wait_for_ends $pids
+    [ -z "$live" ] || kill -KILL $live 2>/dev/null || true
+    # shellcheck disable=SC2046
+    [ -z "$found" ] || wait_for_ends $(cut -d' ' -f1 <<<"$found")
+    [ -n "$live" ] || break
   done
   # Cut short before root's ends were opened, a copier may wait for a writer
   # that never comes.
