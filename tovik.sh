@@ -68,7 +68,7 @@ case "${1:-run}" in
     hexcorpus=""
     # Also on a failure or an interrupt, nobody's passages are taken back;
     # where one cannot be, the command fails.
-    trap 'rc=$?; give_back_passages || rc=1; rm -rf "$scratch" "$corpus" "$hexcorpus"; exit "$rc"' EXIT
+    trap 'rc=$?; give_back_at_exit "$rc" || rc=$?; rm -rf "$scratch" "$corpus" "$hexcorpus"; exit "$rc"' EXIT
     (cd build && ctest --output-on-failure -j "$jobs" --timeout 300 --no-tests=error)
     if [ "$(id -u)" -eq 0 ]; then unprivileged_tests; fi
     # The parsers of outside input, fuzzed briefly with clang's libFuzzer.

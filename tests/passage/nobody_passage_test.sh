@@ -116,8 +116,8 @@ done
 # Folders replaced between the grant and the giving back: a link in one's
 # place is not followed, another folder in one's place is not touched, both
 # are named, and the folder between them is given back all the same. A
-# folder whose ACL gained an entry meanwhile loses nobody's, keeps the mask
-# the new entry needs, and is named.
+# folder whose ACL gained an entry meanwhile (the mask left as the grant set
+# it) loses nobody's, keeps the mask the new entry needs, and is named.
 mkdir -m 0700 "$top/swap"
 for name in first middle gained last; do
   mkdir "$top/swap/$name"
@@ -140,7 +140,7 @@ mv "$top/swap/last" "$top/swap/last.moved"
 mkdir "$top/swap/last"
 chmod 0700 "$top/swap/last"
 getfacl -p -- "$top/swap/last" >"$top/swap/last.new"
-setfacl -m "u:$other_user:r--" "$top/swap/gained"
+setfacl -n -m "u:$other_user:r--" "$top/swap/gained"
 if give_back_passages >/dev/null 2>"$top/swap.err"; then
   fail "giving back over replaced folders reported success"
 fi
@@ -193,5 +193,166 @@ read -r ended <&3
 read -r rest <&3 && fail "after as_nobody's end, the pipe still gave $rest"
 exec 3<&-
 wait "$runner"
+
+# A mask the owner narrowed during the run stays narrowed, nobody's entry
+# goes all the same, and the folder is named; elsewhere it is put back.
+# name|mode|ACL entries to add|how the owner narrows it
+narrowings=(
+  "chmod|0750|u:$other_user:rwx,m::r-x|chmod 0700"
+  "setfacl|0750|u:$other_user:rwx,m::r-x|setfacl -n -m m::--x"
+  "nomask|0750||chmod 0700"
+)
+mkdir -m 0700 "$top/narrowed"
+grant_passage "$top" >/dev/null 2>&1 || fail "$top: not opened"
+grant_passage "$top/narrowed" >/dev/null 2>&1 || fail "narrowed: not opened"
+for row in "${narrowings[@]}"; do
+  IFS='|' read -r name mode entries narrowing <<<"$row"
+  dir=$top/narrowed/$name
+  mkdir "$dir"
+  chmod "$mode" "$dir"
+  [ -z "$entries" ] || setfacl -m "$entries" "$dir"
+  grant_passage "$dir" >/dev/null 2>&1 || fail "narrowed/$name: not opened"
+  $narrowing "$dir"
+  getfacl -p -n -- "$dir" | grep -v "^user:$nid:" >"$top/narrowed/$name.before"
+done
+give_back_passages >"$top/narrow.out" 2>"$top/narrow.err" || fail "giving back narrowed masks failed: $(cat "$top/narrow.err")"
+[ ! -s "$top/narrow.err" ] || fail "giving back narrowed masks complained: $(cat "$top/narrow.err")"
+for row in "${narrowings[@]}"; do
+  IFS='|' read -r name _ <<<"$row"
+  dir=$top/narrowed/$name
+  getfacl -p -n -- "$dir" | cmp -s - "$top/narrowed/$name.before" ||
+    fail "narrowed/$name: not as the owner left it: $(getfacl -p -n -- "$dir" | diff "$top/narrowed/$name.before" -)"
+  grep -qxF "tovik.sh: the ACL mask of $dir was changed during the run, and is left as it is" "$top/narrow.out" ||
+    fail "narrowed/$name: not named: $(cat "$top/narrow.out")"
+done
+getfacl -p -- "$top" | cmp -s - "$top/self.before" || fail "$top: not given back beside narrowed masks"
+
+# A setfacl earlier on the way that, on its first call whose arguments hold
+# $SIGNAL_AT, sends $SIGNAL to the shell that ran it (or to that shell's
+# process group, as a terminal does) and takes its time before it does its
+# work; and that logs the processes of nobody's still in $WATCH when it takes
+# a passage back.
+mkdir "$top/bin"
+cat >"$top/bin/setfacl" <<'WRAPPER'
+#!/usr/bin/env bash
+if [[ " $* " == *" -x u:"* && -n "${WATCH:-}" ]]; then
+  for p in $(pgrep -u nobody); do
+    case $(readlink "/proc/$p/cwd") in "$WATCH" | "$WATCH"/*) echo "$p" >>"$WATCH.alive" ;; esac
+  done
+fi
+if [ -n "${SIGNAL:-}" ] && [[ " $* " == *"$SIGNAL_AT"* ]] && mkdir "$MARK" 2>/dev/null; then
+  if [ "$SIGNAL_TO" = group ]; then kill -s "$SIGNAL" 0; else kill -s "$SIGNAL" "$PPID"; fi
+  sleep 0.2
+fi
+exec /usr/bin/setfacl "$@"
+WRAPPER
+chmod 0755 "$top/bin/setfacl"
+wrapped=$top/bin:$PATH
+
+# The processes of nobody's whose working folder is the one given or below.
+nobodys_in() {
+  local p
+  for p in $(pgrep -u nobody); do
+    case $(readlink "/proc/$p/cwd") in "$1" | "$1"/*) echo "$p" ;; esac
+  done
+}
+
+# A signal while a passage is set or taken back waits until that is done:
+# every ACL ends as it was, and the signal is then acted on (a shell ends by
+# it; one ending anyway ends with the status it had). Each run grants two
+# folders, then takes them back, or exits and takes them back on its exit.
+# name|signal|sent to|when (the setfacl arguments)|how the run ends|status
+signalings=(
+  "grant|TERM|shell|-m u:|giveback|143"
+  "grantgroup|HUP|group|-m u:|giveback|129"
+  "giveback|TERM|shell|-x u:|giveback|143"
+  "exit|TERM|shell|-x u:|exit|1"
+  "exitgroup|HUP|group|-x u:|exit|1"
+)
+subject='. "$1"
+  trap "give_back_at_exit \$?" EXIT
+  grant_passage "$2" && grant_passage "$3" || exit 1
+  [ "$4" = giveback ] || exit 1
+  give_back_passages
+  echo "went on"'
+grant_passage "$top" >/dev/null 2>&1 || fail "$top: not opened"
+mkdir -m 0711 "$top/sig"
+for row in "${signalings[@]}"; do
+  IFS='|' read -r name signal to at ending status <<<"$row"
+  mkdir -m 0711 "$top/sig/$name"
+  mkdir -m 0700 "$top/sig/$name/a" "$top/sig/$name/b"
+  getfacl -p -- "$top/sig/$name/a" "$top/sig/$name/b" >"$top/sig/$name.before"
+  # Read to its end: the setfacl a shell left running has ended too.
+  seen=$( (
+    set -m
+    PATH=$wrapped SIGNAL=$signal SIGNAL_TO=$to SIGNAL_AT=$at MARK=$top/sig/$name.mark \
+      bash -c "$subject" _ "$lib" "$top/sig/$name/a" "$top/sig/$name/b" "$ending" 2>&1 &
+    wait "$!"
+    echo "status $?"
+  ) 2>/dev/null)
+  [ -d "$top/sig/$name.mark" ] || fail "sig/$name: no $signal was sent"
+  [ "${seen##*$'\n'}" = "status $status" ] || fail "sig/$name: ended with ${seen##*$'\n'}, not $status"
+  [[ $seen != *"went on"* ]] || fail "sig/$name: the $signal was not acted on"
+  getfacl -p -- "$top/sig/$name/a" "$top/sig/$name/b" | cmp -s - "$top/sig/$name.before" ||
+    fail "sig/$name: ACLs not as before: $(getfacl -p -- "$top/sig/$name/a" "$top/sig/$name/b" | diff "$top/sig/$name.before" -)"
+done
+give_back_passages >/dev/null 2>&1 || fail "$top: not given back after the signals"
+
+# However the run as nobody ends, on a hangup or of itself, none of its
+# processes is left: neither one that ignores TERM, in a process group of its
+# own, nor one that left its session but holds its output. On a hangup they
+# have all ended before the passages are taken back.
+leftovers='cd "$HOME" || exit 1
+  perl -e "\$SIG{TERM} = q(IGNORE); setpgrp(0, 0); sleep 600" &
+  setsid sleep 600 &
+  echo started'
+mkdir -m 0700 "$top/hup"
+chown nobody "$top/hup"
+mkfifo "$top/hup.run"
+PATH=$wrapped WATCH=$top/hup bash -c '. "$1"
+  trap "give_back_at_exit \$?" EXIT
+  grant_passage "$2" && grant_passage "$3" || exit 1
+  as_nobody "$3" "$3" sh -c "$4; wait" || exit' _ "$lib" "$top" "$top/hup" "$leftovers" >"$top/hup.run" 2>&1 &
+runner=$!
+exec 3<"$top/hup.run"
+while read -r line <&3 && [ "$line" != started ]; do :; done
+[ "$line" = started ] || fail "the run as nobody did not start"
+kill -HUP "$runner"
+wait "$runner"
+rc=$?
+exec 3<&-
+[ "$rc" -eq 129 ] || fail "ended by a hangup, the run ended with $rc"
+[ ! -s "$top/hup.alive" ] || fail "nobody's processes $(tr '\n' ' ' <"$top/hup.alive")were there when the passages were taken back"
+left=$(nobodys_in "$top/hup" | tr "\n" " ")
+[ -z "$left" ] || fail "after a hangup, nobody's processes $left were left"
+# shellcheck disable=SC2086 # one pid a word
+[ -z "$left" ] || kill -KILL $left
+getfacl -p -- "$top" | cmp -s - "$top/self.before" || fail "$top: not given back after a hangup"
+grant_passage "$top" >/dev/null 2>&1 || fail "$top: not opened"
+as_nobody "$top/hup" "$top/hup" sh -c "$leftovers; exit 0" >/dev/null || fail "the run as nobody failed"
+left=$(nobodys_in "$top/hup" | tr "\n" " ")
+give_back_passages >/dev/null 2>&1 || fail "$top: not given back after a run as nobody"
+[ -z "$left" ] || fail "after the run as nobody ended, its processes $left were left"
+# shellcheck disable=SC2086 # one pid a word
+[ -z "$left" ] || kill -KILL $left
+
+# The run as nobody holds no descriptor of root's terminal: its output goes
+# through a pipe that root's side copies out, to that terminal.
+cat >"$top/tty.sh" <<'TTY'
+[ -t 1 ] && [ -t 2 ] && echo "root's output is a terminal"
+. "$1"
+as_nobody / / sh -c 'for fd in /proc/$$/fd/*; do echo "fd ${fd##*/} $(readlink "$fd")"; done
+  echo "tty $(cut -d" " -f7 /proc/$$/stat)"'
+TTY
+seen=$(script -qec "bash $top/tty.sh $lib" /dev/null </dev/null | tr -d '\r')
+[[ $seen == *"root's output is a terminal"* ]] || fail "the run as nobody was not given a terminal: $seen"
+[[ $seen == *"fd 1 "* && $seen == *"tty "* ]] || fail "the run as nobody's output did not reach root's terminal: $seen"
+while read -r what fd target; do
+  case $what:$fd:$target in
+    fd:*:/dev/pts/* | fd:*:/dev/tty* | fd:*:/dev/console | fd:*:/dev/ptmx) fail "the run as nobody holds root's terminal as $fd: $target" ;;
+    tty:0: | fd:*) ;;
+    tty:*) fail "the run as nobody has root's terminal as its controlling one" ;;
+  esac
+done <<<"$seen"
 
 exit "$failed"
