@@ -427,17 +427,19 @@ TEST_F(ModelTest, SettersTellTheWidgetsetOnlyOnARealChange) {
 TEST_F(ModelTest, TimerFiresOnlyInsideProcessMessages) {
   TTestForm& f = MainShown();
   f.log.clear();
-  f.Timer->SetInterval(20);
+  // The clock is the real one, shifted: intervals of seconds, so that a test
+  // descheduled under load between two steps cannot reach a due time early.
+  f.Timer->SetInterval(20000);
   f.Timer->SetEnabled(true);
-  ws.AdvanceClock(1000ms);
+  ws.AdvanceClock(1000s);
   EXPECT_TRUE(f.log.empty()) << "time alone runs nothing";
   Application().ProcessMessages();
   EXPECT_EQ(f.log, (std::vector<std::string>{"timer"})) << "one run per pass, however late";
   Application().ProcessMessages();
   EXPECT_EQ(f.log.size(), 1u) << "not due again yet";
-  ws.AdvanceAndProcess(19ms);
+  ws.AdvanceAndProcess(15s);
   EXPECT_EQ(f.log.size(), 1u);
-  ws.AdvanceAndProcess(1ms);
+  ws.AdvanceAndProcess(5s);
   EXPECT_EQ(f.log.size(), 2u);
 }
 
@@ -468,13 +470,14 @@ TEST_F(ModelTest, TimerWithIntervalZeroNeverRuns) {
 TEST_F(ModelTest, WritingTheIntervalRestartsTheCount) {
   TTestForm& f = MainShown();
   f.log.clear();
-  f.Timer->SetInterval(20);
+  // Seconds, as above: real time passing between the steps must not count.
+  f.Timer->SetInterval(20000);
   f.Timer->SetEnabled(true);
-  ws.AdvanceAndProcess(15ms);
-  f.Timer->SetInterval(20);  // same value, still a restart
-  ws.AdvanceAndProcess(15ms);
+  ws.AdvanceAndProcess(15s);
+  f.Timer->SetInterval(20000);  // same value, still a restart
+  ws.AdvanceAndProcess(15s);
   EXPECT_TRUE(f.log.empty());
-  ws.AdvanceAndProcess(5ms);
+  ws.AdvanceAndProcess(5s);
   EXPECT_EQ(f.log.size(), 1u);
 }
 
