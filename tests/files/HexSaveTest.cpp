@@ -272,12 +272,6 @@ TEST_F(HexSave, ASavedFileLoadsBackAsItWasSaved) {
   EXPECT_EQ(Main().DataEndMaskEdit->Text(), "13");
 }
 
-}  // namespace
-}  // namespace filestest
-
-namespace filestest {
-namespace {
-
 // A path longer than 255 bytes is saved and loaded whole: the file of its
 // first 255 bytes is neither written over nor read.
 TEST_F(HexSave, APathLongerThan255BytesIsSavedAndLoadedWhole) {

@@ -1,6 +1,5 @@
 // The link against the simulated programmer: the far side checks every frame.
 #include "link/ProgrammerLink.h"
-#include "tests/link/SimProcess.h"
 #include "tests/support/SecondOpener.h"
 #include "tools/picsim/PicSim.h"
 
@@ -107,25 +106,11 @@ TEST_F(LinkSimTest, GarbledOrShortReadRepliesFailAndLeaveTheValue) {
 
 namespace so = secondopener;
 
-// The simulator as a process of its own, beside the second openers (SecondOpener.h).
-class LinkSimProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim.Start());
-    ASSERT_TRUE(pl::PortOpen(sim.SlavePath()));
-  }
-  void TearDown() override {
-    pl::PortClose();
-    EXPECT_TRUE(sim.Stop());
-  }
-  simprocess::SimProcess sim;
-};
-
 // While the link holds the port, nobody else gets in: not a copy of this program,
 // not a program keeping the flock agreement, not a plain open (TIOCEXCL; root alone
 // passes that by, so that case runs as nobody). Each gets in once the port is let go,
 // by PortClose or by opening another port.
-TEST_F(LinkSimProcessTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
+TEST_F(LinkSimTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
   ASSERT_TRUE(so::OpenToAll(sim.SlavePath()));
   struct Opener {
     so::How how;
@@ -157,14 +142,14 @@ TEST_F(LinkSimProcessTest, TheHeldPortRefusesEverySecondOpenerUntilItIsLetGo) {
   // Opening again holds it again; opening another port lets the first one go.
   ASSERT_TRUE(pl::PortOpen(sim.SlavePath()));
   expectAll(true, "held again");
-  simprocess::SimProcess other;
-  ASSERT_TRUE(other.Start("16f84"));
+  picsim::Simulator other{"16f84"};
+  ASSERT_TRUE(other.Start());
   ASSERT_TRUE(pl::PortOpen(other.SlavePath()));
   expectAll(false, "after opening another port");
   ASSERT_TRUE(so::OpenToAll(other.SlavePath()));
   EXPECT_EQ(so::Try(other.SlavePath(), so::How::LinkPortOpen, true), so::LinkRefused);
   pl::PortClose();
-  EXPECT_TRUE(other.Stop());
+  other.Stop();
 }
 
 // A port another program already holds is not opened at all.

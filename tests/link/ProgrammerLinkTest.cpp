@@ -1,4 +1,5 @@
 #include "link/ProgrammerLink.h"
+#include "tests/link/LineSettings.h"
 #include "tests/link/PtyPeer.h"
 #include "tests/services/TempDir.h"
 
@@ -288,12 +289,7 @@ TEST(LinkSettings, OnlyTheListedTerminalBitsChange) {
 // Whatever lets the port go puts the line's settings back as the open found them,
 // so a terminal opened by mistake is not left raw.
 TEST(LinkSettings, LettingThePortGoPutsTheLineBackAsItWas) {
-  const auto describe = [](const termios& t) {
-    std::string s = std::to_string(t.c_iflag) + " " + std::to_string(t.c_oflag) + " " + std::to_string(t.c_cflag) +
-                    " " + std::to_string(t.c_lflag) + " " + std::to_string(cfgetospeed(&t));
-    for (const cc_t c : t.c_cc) s += " " + std::to_string(c);
-    return s;
-  };
+  using linesettings::Describe;
   struct Way {
     const char* name;
     std::function<void(PtyPeer& other)> letGo;
@@ -312,26 +308,16 @@ TEST(LinkSettings, LettingThePortGoPutsTheLineBackAsItWas) {
     SCOPED_TRACE(way.name);
     ClosePort();
     PtyPeer peer, other;
-    termios before{};
-    ASSERT_EQ(tcgetattr(peer.SlaveFd(), &before), 0);
-    before.c_iflag = ICRNL | IXON;
-    before.c_oflag = OPOST | ONLCR;
-    before.c_lflag = ISIG | ICANON | ECHO | ECHOE | IEXTEN;
-    before.c_cc[VMIN] = 1;
-    before.c_cc[VTIME] = 0;
-    cfsetispeed(&before, B38400);
-    cfsetospeed(&before, B38400);
-    ASSERT_EQ(tcsetattr(peer.SlaveFd(), TCSANOW, &before), 0);
-    ASSERT_EQ(tcgetattr(peer.SlaveFd(), &before), 0);  // what the pty really kept
+    const termios before = linesettings::SetLikeATerminal(peer.SlavePath());
 
     ASSERT_TRUE(pl::PortOpen(peer.SlavePath()));
     termios held{};
     ASSERT_EQ(tcgetattr(peer.SlaveFd(), &held), 0);
-    ASSERT_NE(describe(held), describe(before)) << "the open changed the line";
+    ASSERT_NE(Describe(held), Describe(before)) << "the open changed the line";
     way.letGo(other);
     termios after{};
     ASSERT_EQ(tcgetattr(peer.SlaveFd(), &after), 0);
-    EXPECT_EQ(describe(after), describe(before));
+    EXPECT_EQ(Describe(after), Describe(before));
     ClosePort();
   }
 }
